@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit tests on the scripted platform,
+# the SDL platform headless and under Xvfb, the asset tools, the end-to-end
+# tests in a real window, the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run of the music-pack
+# loader. On a fresh Debian 12 machine it first installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=$(nproc)
+
+bash tools/setup-debian.sh
+
+# One Xvfb for every test that needs a window, unless a display is given.
+xvfb_pid=
+stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  done
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+run_suite() {  # build dir, extra cmake flags...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  # The end-to-end tests share one display and the one-copy lock: one at a time.
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE e2e)
+  (cd "$dir" && ctest --output-on-failure -L e2e)
+}
+
+echo "== build and tests"
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DZEMBIT_BENCH=OFF
+
+echo "== fuzzing the music-pack loader"
+bash tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
+
+echo "== all tests passed"
