@@ -141,7 +141,8 @@ void Reset() {
     defaultSoundMs = 500;
     soundImages.clear();
     refuseSoundImages = false;
-    nextHandle = 1;
+    // nextHandle runs on: a handle that game state kept from an earlier test
+    // must never name a new image or sound.
     images.clear();
     sounds.clear();
     fileSound = -1;

@@ -87,7 +87,8 @@ int LiveSoundCount();
 bool IsSounding(int handle);
 
 // Back to a fresh platform: clock 0, window open, no input, every file
-// present, empty record, no live handles.
+// present, empty record, no live handles. Handle numbers are never reused,
+// so a stale handle left in game state names nothing.
 void Reset();
 
 }  // namespace scripted
