@@ -38,6 +38,9 @@ inline void ReloadSound(int& handle, const char* path, int buffers) {
 
 // Seeds the generator; a round seeds it with the calendar time in seconds.
 void SeedRandom(uint32_t seed);
+// The calendar time in whole seconds since 1970, low 32 bits, read by a
+// round to seed the generator: std::time unless a test points it elsewhere.
+extern uint32_t (*ReadCalendarSeconds)();
 // One draw, 0..32767.
 int DrawRandom();
 // One draw scaled by factor/32768, truncated toward zero: 0..factor-1 for a

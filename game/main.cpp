@@ -1,0 +1,80 @@
+// The program: configuring and starting the platform, the loading screen
+// with its music packs, and the main loop of title screens and rounds.
+#include <algorithm>
+#include <string>
+
+#include "game/game.h"
+#include "game/texts.h"
+
+int StaffRollTune;
+int PlayTune;
+int TitleTune;
+int ChimeSound;
+
+FILE* OpenGameFile(const char* path) {
+    std::string local(path);
+    std::replace(local.begin(), local.end(), '\\', '/');
+    return std::fopen(local.c_str(), "rb");
+}
+
+namespace {
+
+constexpr char WindowCaption[] = "zembit!QJ";
+constexpr int LoadingTextX = 128;
+constexpr int LoadingTextY = 144;
+
+// Each stage's text goes over the last without clearing: the dots grow.
+void ShowLoadingText(const char* text, int white) {
+    PutText(LoadingTextX, LoadingTextY, text, white, 0);
+    PresentFrame();
+}
+
+// A pack that cannot be opened leaves its tune silent for the whole run.
+int LoadTune(const char* path) {
+    FILE* file = OpenGameFile(path);
+    if (file == nullptr) {
+        std::fputs("    File open Error!!\n", stdout);
+        std::fflush(stdout);
+        return -1;
+    }
+    return LoadMusicPack(file);
+}
+
+void RunLoadingScreen() {
+    SetCursorVisible(1);
+    SelectDrawTarget(BackBufferTarget);
+    ClearTarget();
+    int white = MakeColor(255, 255, 255);
+    ShowLoadingText(TextLoading0, white);
+    StaffRollTune = LoadTune("MUSIC\\KUD00002.lzs");
+    PlayTune = LoadTune("MUSIC\\Z02KUD0008.lzs");
+    ShowLoadingText(TextLoading1, white);
+    TitleTune = LoadTune("MUSIC\\WEP00005.lzs");
+    ShowLoadingText(TextLoading2, white);
+    ChimeSound = ReadSoundFile("DATA\\chime2.wav", 3, -1);
+    StartSound(TitleTune, PlayLoop, 1);
+    ShowLoadingText(TextLoading3, white);
+}
+
+// Title screens and rounds alternate until End.
+void RunMainLoop() {
+    int result = RunTitleScreen();
+    while (result == 0) {
+        if (RunGame() != 0) break;
+        result = RunTitleScreen();
+    }
+}
+
+}  // namespace
+
+int GameMain() {
+    SetLogOutput(0);
+    SetWindowCaption(WindowCaption);
+    ChangeWindowMode(1);
+    SetScreenMode(256, 160, 16, 60);
+    if (StartKit() == -1) return -1;
+    RunLoadingScreen();
+    RunMainLoop();
+    EndKit();
+    return 0;
+}
