@@ -11,6 +11,7 @@ bool recording = true;
 
 uint32_t clockMs = 0;
 int presentCount = 0;
+uint32_t frameMs = 0;
 uint32_t inactiveFor = 0;
 uint32_t millisecondsPerRead = 0;
 
@@ -102,6 +103,13 @@ int IndexOf(const std::string& op, int n) {
     return -1;
 }
 
+std::string Describe(const Call& call) {
+    std::string line = call.op;
+    for (long long arg : call.args) line += " " + std::to_string(arg);
+    if (!call.text.empty()) line += " " + call.text;
+    return line;
+}
+
 std::string NameOf(int handle) {
     if (images.count(handle)) return images[handle];
     if (sounds.count(handle)) return sounds[handle].name;
@@ -123,6 +131,7 @@ void Reset() {
     clockMs = 0;
     totalMs = 0;
     presentCount = 0;
+    frameMs = 0;
     inactiveFor = 0;
     millisecondsPerRead = 0;
     startKitResult = 0;
@@ -195,7 +204,8 @@ int PresentFrame() {
     Record("PresentFrame", {});
     presentCount++;
     // 60 presents make exactly 1000 ms: 16 or 17 ms each.
-    Advance(uint64_t(presentCount) * 1000 / 60 - uint64_t(presentCount - 1) * 1000 / 60);
+    uint64_t sixtiethMs = uint64_t(presentCount) * 1000 / 60 - uint64_t(presentCount - 1) * 1000 / 60;
+    Advance(frameMs ? frameMs : sixtiethMs);
     if (onPresent) onPresent();
     return 0;
 }

@@ -31,6 +31,9 @@ std::vector<Call> CallsOf(const std::string& op);
 int CountOf(const std::string& op);
 // The index in `calls` of the n-th (0-based) call of op, or -1.
 int IndexOf(const std::string& op, int n = 0);
+// One call as a line: its op, its int arguments, then its text, each after
+// one space ("PutText 128 144 16777215 0 Now Loading").
+std::string Describe(const Call& call);
 
 // --- Time ---
 // The virtual millisecond counter (clockMs). A present advances it by one frame of a
@@ -38,6 +41,9 @@ int IndexOf(const std::string& op, int n = 0);
 // by its length; a sound played to its end by its length.
 extern uint32_t clockMs;
 extern int presentCount;
+// When not 0, every present advances the clock by exactly this much instead
+// (1 ms frames make every millisecond of a round a frame of its own).
+extern uint32_t frameMs;
 // Added to the clock by the next ProcessMessage, as if the window had been
 // inactive that long, then cleared.
 extern uint32_t inactiveFor;
