@@ -103,7 +103,7 @@ int IndexOf(const std::string& op, int n) {
     return -1;
 }
 
-std::string Describe(const Call& call) {
+std::string CallLine(const Call& call) {
     std::string line = call.op;
     for (long long arg : call.args) line += " " + std::to_string(arg);
     if (!call.text.empty()) line += " " + call.text;

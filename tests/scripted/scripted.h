@@ -33,7 +33,7 @@ int CountOf(const std::string& op);
 int IndexOf(const std::string& op, int n = 0);
 // One call as a line: its op, its int arguments, then its text, each after
 // one space ("PutText 128 144 16777215 0 Now Loading").
-std::string Describe(const Call& call);
+std::string CallLine(const Call& call);
 
 // --- Time ---
 // The virtual millisecond counter (clockMs). A present advances it by one frame of a
