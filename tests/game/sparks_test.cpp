@@ -201,3 +201,80 @@ TEST_F(SparksTest, EveryLiveSlotIsDrawnInSlotOrderTruncatedTowardZero) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t FixedCalendarSeconds() { return 1700000000; }
+
+// The spark pictures drawn in the record, in order, with the alpha each
+// was drawn with (the SetBlend just before it).
+struct SparkDrawing {
+    int x, y, alpha;
+};
+std::vector<SparkDrawing> SparkDrawings() {
+    std::vector<SparkDrawing> drawings;
+    for (size_t i = 1; i < scripted::calls.size(); i++) {
+        const scripted::Call& call = scripted::calls[i];
+        if (call.op != "PutImage" || call.text.rfind("DATA\\ctama", 0) != 0) continue;
+        drawings.push_back({int(call.args[0]), int(call.args[1]),
+                            int(scripted::calls[i - 1].args[1])});
+    }
+    return drawings;
+}
+
+TEST_F(SparksTest, SparksOfARoundsLastFramesCarryOnInTheNextRound) {
+    struct RestoreCalendar {
+        uint32_t (*saved)() = ReadCalendarSeconds;
+        ~RestoreCalendar() { ReadCalendarSeconds = saved; }
+    } restore;
+    ReadCalendarSeconds = FixedCalendarSeconds;
+    std::fill(std::begin(MoleGrid), std::end(MoleGrid), MoleEmpty);
+    PlayClickLatch = 0;
+    PlayTune = -1;
+    scripted::cursorX = 129;
+    scripted::cursorY = 81;
+    // Two frames before time is up, a mole stands up under the pointer and
+    // the button goes down.
+    bool pressed = false;
+    scripted::onPresent = [&] {
+        if (pressed || scripted::clockMs < 59970) return;
+        MoleGrid[5] = MoleUp;
+        scripted::buttonsHeld = MouseLeft;
+        pressed = true;
+    };
+    RunGame();
+    ASSERT_EQ(Score, 1);
+    std::vector<SparkDrawing> first = SparkDrawings();
+    ASSERT_EQ(first.size(), 20u);  // ten sparks, two frames
+    std::vector<Particle> carried(ParticlePool, ParticlePool + 10);
+    for (int slot = 0; slot < 10; slot++) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        // Still alive, and standing where its last play frame drew it.
+        EXPECT_EQ(carried[slot].active, 1);
+        EXPECT_EQ(carried[slot].alpha, 255 - 2 * carried[slot].alphaStep);
+        EXPECT_EQ(first[10 + slot].x, int(carried[slot].x));
+        EXPECT_EQ(first[10 + slot].y, int(carried[slot].y));
+    }
+    EXPECT_EQ(ParticlePool[10].active, 0);
+
+    scripted::onPresent = nullptr;
+    scripted::buttonsHeld = 0;
+    scripted::calls.clear();
+    RunGame();
+    std::vector<SparkDrawing> second = SparkDrawings();
+    int framesLeft = 0;
+    for (const Particle& spark : carried) framesLeft += spark.life;
+    EXPECT_EQ(int(second.size()), framesLeft);
+    ASSERT_GE(second.size(), 10u);
+    // The next round's first frame moves each on by one step, at the alpha it kept.
+    EXPECT_LT(scripted::IndexOf("SetBlend", 19), scripted::IndexOf("PresentFrame"));
+    for (int slot = 0; slot < 10; slot++) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        EXPECT_EQ(second[slot].x, int(carried[slot].x + carried[slot].vx));
+        EXPECT_EQ(second[slot].y, int(carried[slot].y + carried[slot].vy));
+        EXPECT_EQ(second[slot].alpha, carried[slot].alpha);
+        EXPECT_EQ(ParticlePool[slot].active, 0);
+    }
+}
+
+}  // namespace
