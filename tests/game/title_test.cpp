@@ -6,35 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "tests/game/described_calls.h"
 #include "tests/scripted/scripted.h"
 
 namespace {
 
+using described::Describe;
+using described::Described;
 using scripted::Call;
 
 constexpr uint32_t ChimeMs = 1200;
 
-// One call as text, with sound and picture handles shown by their file.
-std::string Describe(const Call& call) {
-    bool named = call.op == "PutImage" || call.op == "StartSound" || call.op == "HaltSound";
-    size_t handleArg = call.op == "PutImage" ? 2 : 0;
-    std::string text = call.op + "(";
-    for (size_t i = 0; i < call.args.size(); i++) {
-        if (i) text += ",";
-        text += named && i == handleArg ? call.text : std::to_string(call.args[i]);
-    }
-    text += ")";
-    if (!named && !call.text.empty()) text += " " + call.text;
-    return text;
-}
-
 // Every call from the first message pump on, as text.
 std::vector<std::string> FrameCalls() {
-    std::vector<std::string> found;
     int first = scripted::IndexOf("ProcessMessage");
-    for (size_t i = first < 0 ? scripted::calls.size() : size_t(first); i < scripted::calls.size(); i++)
-        found.push_back(Describe(scripted::calls[i]));
-    return found;
+    return first < 0 ? std::vector<std::string>{} : Described(size_t(first));
 }
 
 // The pictures drawn at the two button places, in the order drawn.
