@@ -18,6 +18,7 @@ import time
 
 import numpy as np
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 import harness
 import screens
 from harness import Failure, Game, Screen, check, wait_for
@@ -102,8 +103,9 @@ def check_window(run, game):
     check((geometry.width, geometry.height) == (harness.WIDTH, harness.HEIGHT),
           "client area %d x %d" % (geometry.width, geometry.height))
     hints = window.get_wm_normal_hints()
-    check(hints and (hints.min_width, hints.min_height, hints.max_width, hints.max_height)
-          == (256, 160, 256, 160), "the window cannot be resized (size hints %s)" % hints)
+    limits = hints and (hints.min_width, hints.min_height, hints.max_width, hints.max_height)
+    check(limits == (256, 160, 256, 160),
+          "the window cannot be resized (min and max size %s)" % (limits,))
     origin = window.translate_coords(screen.root, 0, 0)
     width, height = screen.size()
     centre = ((width - 256) // 2, (height - 160) // 2)
@@ -116,7 +118,9 @@ def hold_packs(folder, names):
     we open its other end, so the loading screen can be seen stage by stage."""
     paths = [os.path.join(folder, "MUSIC", name) for name in names]
     for path in paths:
-        os.remove(path)
+        if os.path.exists(path):
+            os.remove(path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         os.mkfifo(path)
     return paths
 
