@@ -1,6 +1,7 @@
 // The result screen and the staff roll on the scripted platform: the tiers,
 // the two endings' step orders, the roll's frames, Escape and a closed window.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ std::string TextCall(int x, int y, const char* text) {
 // The calls after the n-th (0-based) call of op, up to the end.
 std::vector<std::string> CallsAfter(const std::string& op, int n = 0) {
     return Described(size_t(scripted::IndexOf(op, n) + 1));
+}
+
+// The index of the first call of op on the named sound, or -1.
+int IndexOfCall(const std::string& op, const std::string& name) {
+    for (size_t i = 0; i < scripted::calls.size(); i++)
+        if (scripted::calls[i].op == op && scripted::calls[i].text == name) return int(i);
+    return -1;
 }
 
 int RollStarts() {
@@ -232,6 +240,47 @@ TEST_F(ResultScreen, ACloseDuringThePlainSleepWaitsItOutAndTheRollEndsBeforeItsF
                                      "PutImage(64,87,DATA\\botan.bmp,1)"};
     int start = scripted::IndexOf("StartSound");
     EXPECT_EQ(Described(start, start + 5), roll);
+}
+
+// A player who clicks every mole that is up, at its cell's spark point: on
+// each frame's pump it aims at the first cell in state 7 or 6 and lets the
+// button be read up, then down.
+void ClickEveryMoleThatIsUp() {
+    const int cellX[3] = {77, 129, 177};
+    const int cellY[3] = {29, 81, 129};
+    scripted::onProcessMessage = [cellX, cellY] {
+        scripted::buttonReads = {0, 0};
+        for (int cell = 1; cell <= 9; cell++) {
+            if (MoleGrid[cell] != MoleUp && MoleGrid[cell] != MoleUpLast) continue;
+            scripted::cursorX = cellX[(cell - 1) % 3];
+            scripted::cursorY = cellY[(cell - 1) / 3];
+            scripted::buttonReads = {0, MouseLeft};
+            return;
+        }
+    };
+}
+
+uint32_t RoundSeed = 0;
+uint32_t ChosenSeconds() { return RoundSeed; }
+
+TEST_F(ResultScreen, APlayerWhoClicksEveryMoleThatIsUpEarnsTheStaffRollInOneRound) {
+    uint32_t (*savedCalendar)() = ReadCalendarSeconds;
+    ReadCalendarSeconds = ChosenSeconds;
+    for (uint32_t seed : {0u, 1u, 1700000000u}) {
+        Fresh();
+        RoundSeed = seed;
+        std::memset(ParticlePool, 0, sizeof ParticlePool);
+        ClickEveryMoleThatIsUp();
+        EXPECT_EQ(RunGame(), 0);
+        EXPECT_GE(Score, 80) << "seed " << seed;
+        int rollStart = IndexOfCall("StartSound", "MUSIC\\roll");
+        int rollEnd = IndexOfCall("HaltSound", "MUSIC\\roll");
+        int rollPresents = 0;
+        for (int i = rollStart; rollStart >= 0 && i < rollEnd; i++)
+            if (scripted::calls[i].op == "PresentFrame") rollPresents++;
+        EXPECT_EQ(rollPresents, RollFrames) << "seed " << seed;
+    }
+    ReadCalendarSeconds = savedCalendar;
 }
 
 }  // namespace
