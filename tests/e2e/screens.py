@@ -15,7 +15,7 @@ TOLERANCE = 3  # per channel, for colour conversions on the way to the screen
 
 VERSION_TEXT_BOX = (170, 144, WIDTH, HEIGHT)   # x0, y0, x1, y1 of "Vre 1.0.1"
 LOADING_TEXT_BOX = (128, 144, WIDTH, HEIGHT)   # where "Now Loading..." grows
-HUD_BOX = (0, 16, 64, 80)                      # the four heads-up texts
+HUD_BOX = (0, 16, 55, 80)                      # the four heads-up texts, left of the holes
 HUD_BANDS = {"score caption": 16, "score": 32, "time caption": 48, "seconds": 64}
 RESULT_TEXT_BOX = (16, 16, WIDTH, 64)          # the score line and the tier's lines
 
