@@ -342,8 +342,9 @@ TEST_F(PlayPhase, ClosedWindowEndsTheProcess) {
                                  scripted::CallLine(scripted::calls[n - 1]).c_str());
                 });
                 // A round that ignored the close would pump forever.
-                scripted::onProcessMessage = [] {
-                    if (scripted::windowClosed && scripted::CountOf("ProcessMessage") > 10) std::_Exit(3);
+                int pumpsAfterClose = 0;
+                scripted::onProcessMessage = [&pumpsAfterClose] {
+                    if (scripted::windowClosed && ++pumpsAfterClose > 10) std::_Exit(3);
                 };
                 RunGame();
             },
