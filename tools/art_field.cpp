@@ -80,13 +80,13 @@ void DrawMeadow(Canvas& canvas) {
 }
 
 // The sign behind the score and the time: dark inside for white text, its
-// left edge cut by the screen's.
+// left edge cut by the screen's, its right edge under the board.
 void DrawSign(Canvas& canvas) {
-    ShapePtr board = RoundRect(-8, 11, 51, 86, 5);
+    ShapePtr board = RoundRect(-8, 11, 54, 86, 5);
     canvas.Fill(Move(board, 1, 2), Rgb(30, 60, 24), 0.6);
     canvas.Fill(board, WoodEdge);
     canvas.Fill(Grow(board, -1), VerticalGradient(11, WoodLight, 86, WoodDark));
-    ShapePtr inside = RoundRect(-8, 14, 48, 83, 3);
+    ShapePtr inside = RoundRect(-8, 14, 51, 83, 3);
     canvas.Fill(inside, VerticalGradient(14, Rgb(52, 40, 34), 83, SignInside));
 }
 
@@ -121,8 +121,8 @@ Canvas DrawBackground() {
 
 Canvas DrawTable() {
     Canvas canvas(ScreenWidth, ScreenHeight);
+    DrawSign(canvas);  // tucked under the board's frame
     DrawBoard(canvas);
-    DrawSign(canvas);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             DrawHole(canvas, MoleColumnX[column], MoleRowY[row], 1);

@@ -30,7 +30,7 @@ void DrawFramePanel(Canvas& canvas) {
             canvas.Fill(Circle(x - 0.4, y - 0.4, 0.9), Rgb(255, 250, 210));
         }
     // A few faint stars in the dark, clear of the text lines.
-    const double stars[][2] = {{226, 22}, {240, 54}, {214, 66}, {236, 36}};
+    const double stars[][2] = {{242, 18}, {243, 44}, {224, 70}, {120, 71}};
     for (const auto& s : stars) canvas.Fill(Star(s[0], s[1], 2.6, 1.0, 4), Rgb(120, 130, 200), 0.8);
 }
 
