@@ -67,7 +67,7 @@ for pack in "${packs[@]}"; do
   cp "$pack" "$seeds/shipped-$(basename "$pack")"
   # The first 4 KiB with the total size cut to match: real payload bytes
   # that fit the fuzzer's input length.
-  { head -c 4 "$pack"; le32 4096; tail -c +9 "$pack" | head -c 4088; } \
+  { head -c 4 "$pack"; le32 4096; head -c 4096 "$pack" | tail -c +9; } \
     > "$seeds/cut-$(basename "$pack")"
 done
 
