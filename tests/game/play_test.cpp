@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,16 @@ protected:
     // Runs one round from counter reading `startMs`, summing up each play
     // frame at its present; the record holds one frame at a time, so a
     // round of 1 ms frames stays small.
-    std::vector<Frame> RunObservedRound(uint32_t startMs, bool sentinel) {
+    // `atPump` runs at each message pump, after the frame's start is taken.
+    std::vector<Frame> RunObservedRound(uint32_t startMs, bool sentinel,
+                                        std::function<void()> atPump = nullptr) {
         std::vector<Frame> frames;
         uint32_t frameStart = 0;
         scripted::clockMs = startMs;
         scripted::onProcessMessage = [&] {
             frameStart = scripted::clockMs - startMs;
             scripted::calls.clear();
+            if (atPump) atPump();
         };
         scripted::onPresent = [&] {
             Frame frame{frameStart, "", "", sentinel && MoleGrid[SentinelCell] == DecoyPeeking};
@@ -293,27 +297,18 @@ TEST_F(PlayPhase, LastFrameShowsWhatTheCountdownReached) {
 // at most one tick and one step, and is the last.
 TEST_F(PlayPhase, InactiveWindowCountsAgainstTheRound) {
     bool slept = false;
-    std::vector<Frame> frames;
-    scripted::onProcessMessage = [&] {
-        if (!slept && scripted::clockMs >= 30000) scripted::inactiveFor = 40000;
-        slept = slept || scripted::clockMs >= 30000;
-    };
-    scripted::onPresent = [&] {
-        Frame frame{scripted::clockMs, "", "", MoleGrid[SentinelCell] == DecoyPeeking};
-        bool advancedTwice = MoleGrid[SentinelCell] == MoleEmpty;
-        for (const scripted::Call& call : scripted::calls)
-            if (call.op == "PutFormattedText" && call.args[1] == 64) frame.seconds = call.text;
-        if (!frame.seconds.empty()) frames.push_back(frame);
-        EXPECT_FALSE(advancedTwice && frames.size() > 1) << "two advances in one frame";
-        MoleGrid[SentinelCell] = DecoySpawned;
-        scripted::calls.clear();
-    };
-    RunGame();
+    std::vector<Frame> frames = RunObservedRound(0, true, [&] {
+        if (slept || scripted::clockMs < 30000) return;
+        scripted::inactiveFor = 40000;
+        slept = true;
+    });
     ASSERT_GE(frames.size(), 2u);
     const Frame& before = frames[frames.size() - 2];
     const Frame& last = frames.back();
-    EXPECT_LT(before.startMs, 30100u);
-    EXPECT_GT(last.startMs, 70000u);
+    // The frame whose pump slept is the last; the sentinel at 14 (not 0)
+    // shows that exactly one tick ran in it.
+    EXPECT_GE(last.startMs, 30000u);
+    EXPECT_LT(last.startMs, 30017u);
     EXPECT_TRUE(last.ticked);
     EXPECT_EQ(std::stoi(last.seconds), std::stoi(before.seconds) - 1);
 }
