@@ -131,7 +131,7 @@ void DrawPaws(Canvas& canvas, const Cell& c) {
 }
 
 void DrawDizzyStars(Canvas& canvas, const Cell& c) {
-    const double points[3][2] = {{6, 5}, {35.5, 4}, {29, 2.4}};
+    const double points[3][2] = {{6, 6.5}, {36, 6}, {14.5, 2.4}};
     const double sizes[3] = {3.6, 3.4, 2.2};
     for (int i = 0; i < 3; ++i) {
         ShapePtr star = Star(c.X(points[i][0]), c.Y(points[i][1]), sizes[i] * c.s, sizes[i] * 0.45 * c.s);

@@ -40,14 +40,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-}  // namespace
-
-bool WriteBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = rowBytes * height;
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
+// The file header and BITMAPINFOHEADER of a 24-bit bottom-up picture.
+std::vector<uint8_t> BmpHeaders(int width, int height, uint32_t pixelBytes) {
+    std::vector<uint8_t> out = {'B', 'M'};
     Put32(out, 14 + 40 + pixelBytes);  // file size
     Put32(out, 0);                     // reserved
     Put32(out, 14 + 40);               // offset of the pixels
@@ -62,6 +57,14 @@ bool WriteBmp(const std::string& path, int width, int height, const std::vector<
     Put32(out, 2835);
     Put32(out, 0);  // colours used
     Put32(out, 0);  // important colours
+    return out;
+}
+
+}  // namespace
+
+bool WriteBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> out = BmpHeaders(width, height, rowBytes * height);
     for (int y = height - 1; y >= 0; --y) {
         const uint8_t* row = rgb.data() + size_t(y) * width * 3;
         for (int x = 0; x < width; ++x) {

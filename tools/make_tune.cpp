@@ -31,6 +31,30 @@ std::vector<float> Interleave(const LoopBuffer& buffer, int channels) {
     return out;
 }
 
+bool ReadSong(const char* path, Song& song) {
+    std::vector<uint8_t> text;
+    if (!ReadFileBytes(path, text)) {
+        std::fprintf(stderr, "make_tune: cannot read %s\n", path);
+        return false;
+    }
+    std::string error;
+    if (!ParseScore(std::string(text.begin(), text.end()), song, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The whole sound file of the song, levelled, as Ogg or as WAV.
+std::vector<uint8_t> SoundImage(const Song& song, bool ogg) {
+    LoopBuffer buffer = RenderSong(song);
+    if (song.channels == 1) MixToMono(buffer);  // before levelling: the mix sets the peak
+    Normalise(buffer, PeakLevel);
+    std::vector<float> samples = Interleave(buffer, song.channels);
+    return ogg ? OggImage(song.rate, song.channels, samples, song.quality)
+               : WavImage(song.rate, song.channels, samples);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,29 +62,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_tune SCORE OUT.wav|OUT.ogg\n");
         return 2;
     }
-    std::vector<uint8_t> text;
-    if (!ReadFileBytes(argv[1], text)) {
-        std::fprintf(stderr, "make_tune: cannot read %s\n", argv[1]);
-        return 1;
-    }
     Song song;
-    std::string error;
-    if (!ParseScore(std::string(text.begin(), text.end()), song, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    LoopBuffer buffer = RenderSong(song);
-    if (song.channels == 1) MixToMono(buffer);  // before levelling: the mix sets the peak
-    Normalise(buffer, PeakLevel);
-    std::vector<float> samples = Interleave(buffer, song.channels);
-    std::vector<uint8_t> image = EndsWith(argv[2], ".ogg")
-                                     ? OggImage(song.rate, song.channels, samples, song.quality)
-                                     : WavImage(song.rate, song.channels, samples);
+    if (!ReadSong(argv[1], song)) return 1;
+    std::vector<uint8_t> image = SoundImage(song, EndsWith(argv[2], ".ogg"));
     if (image.empty() || !WriteFileBytes(argv[2], image)) {
         std::fprintf(stderr, "make_tune: cannot make %s\n", argv[2]);
         return 1;
     }
     std::printf("make_tune: %s %.2f s (%d bars), %zu bytes\n", argv[2],
-                double(buffer.Frames()) / song.rate, song.steps / StepsPerBar, image.size());
+                double(song.Frames()) / song.rate, song.steps / StepsPerBar, image.size());
     return 0;
 }

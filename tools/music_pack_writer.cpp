@@ -67,6 +67,26 @@ void PutReference(std::vector<uint8_t>& out, uint8_t escape, Match match) {
     out.push_back(uint8_t(match.length));
 }
 
+// Literals, doubled escapes and references for the whole image, greedily
+// taking the longest reference wherever one pays.
+void PutPayload(std::vector<uint8_t>& out, const std::vector<uint8_t>& image, uint8_t escape) {
+    MatchFinder finder;
+    size_t pos = 0;
+    while (pos < image.size()) {
+        Match match = LongestMatch(finder, image, pos);
+        if (match.length > 0) {
+            PutReference(out, escape, match);
+            for (int i = 0; i < match.length; ++i) finder.Insert(image, pos + i);
+            pos += match.length;
+            continue;
+        }
+        out.push_back(image[pos]);
+        if (image[pos] == escape) out.push_back(escape);
+        finder.Insert(image, pos);
+        ++pos;
+    }
+}
+
 }  // namespace
 
 uint8_t LeastFrequentByte(const std::vector<uint8_t>& image) {
@@ -84,24 +104,9 @@ std::vector<uint8_t> PackMusic(const std::vector<uint8_t>& image, int forcedEsca
     std::vector<uint8_t> out;
     out.reserve(image.size() + image.size() / 64 + 16);
     PutLittleEndian(out, uint32_t(image.size()));
-    PutLittleEndian(out, 0);  // total size, filled in at the end
+    PutLittleEndian(out, 0);  // total size, known at the end
     PutLittleEndian(out, escape);
-
-    MatchFinder finder;
-    size_t pos = 0;
-    while (pos < image.size()) {
-        Match match = LongestMatch(finder, image, pos);
-        if (match.length > 0) {
-            PutReference(out, escape, match);
-            for (int i = 0; i < match.length; ++i) finder.Insert(image, pos + i);
-            pos += match.length;
-            continue;
-        }
-        out.push_back(image[pos]);
-        if (image[pos] == escape) out.push_back(escape);
-        finder.Insert(image, pos);
-        ++pos;
-    }
+    PutPayload(out, image, escape);
     uint32_t total = uint32_t(out.size());
     for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(total >> (8 * i));
     return out;

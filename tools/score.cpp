@@ -1,5 +1,6 @@
 #include "tools/score.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +67,17 @@ int MidiNote(const std::string& name) {
     int octave;
     if (!ParseInt(name.substr(at), octave)) throw Failure("not a note: " + name);
     return midi + 12 * (octave + 1);
+}
+
+// "c4+e4+g4" -> its notes; a single note is a chord of one.
+std::vector<int> Chord(const std::string& text) {
+    std::vector<int> notes;
+    for (size_t from = 0; from <= text.size();) {
+        size_t plus = std::min(text.find('+', from), text.size());
+        notes.push_back(MidiNote(text.substr(from, plus - from)));
+        from = plus + 1;
+    }
+    return notes;
 }
 
 Wave WaveNamed(const std::string& kind) {
@@ -162,16 +174,9 @@ void Parser::Token(int instrument, const std::string& token) {
             throw Failure("nothing to hold");
         events.back().length += length;
     } else if (head != "r") {
-        Event event{at, length, {}, head == "X" ? 1.0 : 0.8};
         bool drum = IsDrum(song_.instruments[instrument].wave);
         if (drum != (head == "x" || head == "X")) throw Failure("drums take x, others notes: " + head);
-        for (size_t from = 0; !drum && from <= head.size();) {
-            size_t plus = head.find('+', from);
-            if (plus == std::string::npos) plus = head.size();
-            event.midi.push_back(MidiNote(head.substr(from, plus - from)));
-            from = plus + 1;
-        }
-        events.push_back(event);
+        events.push_back({at, length, drum ? std::vector<int>() : Chord(head), head == "X" ? 1.0 : 0.8});
     }
     at += length;
 }

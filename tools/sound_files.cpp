@@ -19,11 +19,6 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 }  // namespace
 
 std::vector<uint8_t> WavImage(int rate, int channels, const std::vector<float>& interleaved) {
@@ -49,60 +44,95 @@ std::vector<uint8_t> WavImage(int rate, int channels, const std::vector<float>& 
     return out;
 }
 
-std::vector<uint8_t> OggImage(int rate, int channels, const std::vector<float>& interleaved,
-                              double quality) {
-    std::vector<uint8_t> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, float(quality)) != 0) {
-        vorbis_info_clear(&info);
-        return out;
+namespace {
+
+// One Vorbis stream being encoded into an Ogg image.
+class OggEncoder {
+public:
+    OggEncoder(int channels, int rate, double quality) : channels_(channels) {
+        vorbis_info_init(&info_);
+        ready_ = vorbis_encode_init_vbr(&info_, channels, rate, float(quality)) == 0;
+        if (!ready_) return;
+        vorbis_comment_init(&comment_);
+        vorbis_analysis_init(&dsp_, &info_);
+        vorbis_block_init(&dsp_, &block_);
+        ogg_stream_init(&stream_, 0x7A656D62);  // a fixed serial number keeps the bytes repeatable
     }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x7A656D62);  // a fixed serial number keeps the bytes repeatable
-
-    ogg_packet header, commentPacket, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentPacket);
-    ogg_stream_packetin(&stream, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
-
-    const size_t frames = interleaved.size() / channels;
-    const size_t chunk = 4096;
-    for (size_t done = 0; done <= frames;) {
-        size_t count = std::min(chunk, frames - done);
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
-            for (size_t i = 0; i < count; ++i)
-                for (int c = 0; c < channels; ++c) buffer[c][i] = interleaved[(done + i) * channels + c];
+    ~OggEncoder() {
+        if (ready_) {
+            ogg_stream_clear(&stream_);
+            vorbis_block_clear(&block_);
+            vorbis_dsp_clear(&dsp_);
+            vorbis_comment_clear(&comment_);
         }
-        vorbis_analysis_wrote(&dsp, int(count));  // 0 marks the end of the stream
-        done += count;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
+        vorbis_info_clear(&info_);
+    }
+    bool Ready() const { return ready_; }
+
+    void WriteHeaders() {
+        ogg_packet header, comment, codebooks;
+        vorbis_analysis_headerout(&dsp_, &comment_, &header, &comment, &codebooks);
+        ogg_stream_packetin(&stream_, &header);
+        ogg_stream_packetin(&stream_, &comment);
+        ogg_stream_packetin(&stream_, &codebooks);
+        Flush();  // the audio starts on a page of its own
+    }
+
+    // Encodes `frames` frames from `samples` (interleaved); 0 frames ends the stream.
+    void Encode(const float* samples, size_t frames) {
+        if (frames > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp_, int(frames));
+            for (size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < channels_; ++c) buffer[c][i] = samples[i * channels_ + c];
+        }
+        vorbis_analysis_wrote(&dsp_, int(frames));
+        while (vorbis_analysis_blockout(&dsp_, &block_) == 1) {
+            vorbis_analysis(&block_, nullptr);
+            vorbis_bitrate_addblock(&block_);
             ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) AppendPage(out, page);
+            while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
+                ogg_stream_packetin(&stream_, &packet);
+                while (ogg_stream_pageout(&stream_, &page_)) AppendPage();
             }
         }
-        if (count == 0) break;
     }
-    while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
 
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    std::vector<uint8_t> Finish() {
+        Flush();
+        return std::move(out_);
+    }
+
+private:
+    void AppendPage() {
+        out_.insert(out_.end(), page_.header, page_.header + page_.header_len);
+        out_.insert(out_.end(), page_.body, page_.body + page_.body_len);
+    }
+    void Flush() {
+        while (ogg_stream_flush(&stream_, &page_)) AppendPage();
+    }
+
+    int channels_;
+    bool ready_ = false;
+    vorbis_info info_;
+    vorbis_comment comment_;
+    vorbis_dsp_state dsp_;
+    vorbis_block block_;
+    ogg_stream_state stream_;
+    ogg_page page_;
+    std::vector<uint8_t> out_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> OggImage(int rate, int channels, const std::vector<float>& interleaved,
+                              double quality) {
+    OggEncoder encoder(channels, rate, quality);
+    if (!encoder.Ready()) return {};
+    encoder.WriteHeaders();
+    const size_t frames = interleaved.size() / channels;
+    const size_t chunk = 4096;
+    for (size_t done = 0; done < frames; done += chunk)
+        encoder.Encode(&interleaved[done * channels], std::min(chunk, frames - done));
+    encoder.Encode(nullptr, 0);
+    return encoder.Finish();
 }

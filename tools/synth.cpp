@@ -96,6 +96,27 @@ void Add(LoopBuffer& out, size_t frame, double value, double pan) {
     out.right[at] += float(value * std::min(1.0, 1 + pan));
 }
 
+// One voice of a held note: its oscillator and where it stands.
+struct Voice {
+    const Instrument& in;
+    double baseFrequency;
+    int rate;
+    double phase = 0;
+
+    double Sample(double t, double held) {
+        double frequency = baseFrequency;
+        if (in.vibrato > 0 && t > VibratoDelay) {
+            double depth = in.vibrato * std::min(1.0, (t - VibratoDelay) / 0.2);
+            frequency *= std::exp2(depth * std::sin(TwoPi * 5.5 * t) / 12);
+        }
+        double dt = frequency / rate;
+        double value = WaveSample(in.wave, phase, dt, in.duty) * Envelope(in, t, held);
+        phase += dt;
+        phase -= std::floor(phase);
+        return value;
+    }
+};
+
 void RenderOnce(const Instrument& in, const Note& note, double gain, LoopBuffer& out) {
     const int rate = out.rate;
     const bool drum = IsDrum(in.wave);
@@ -103,25 +124,14 @@ void RenderOnce(const Instrument& in, const Note& note, double gain, LoopBuffer&
     const double ring = drum ? in.decay * 7 : held + in.release;
     const size_t first = size_t(std::llround(note.start * rate));
     const size_t frames = size_t(ring * rate) + 1;
-    double phase = 0, drumPhase = 0, filtered = 0;
+    Voice voice{in, note.frequency, rate};
+    double drumPhase = 0, filtered = 0;
     Noise noise;
     noise.state += uint32_t(first);  // each hit its own grain
     for (size_t i = 0; i < frames; ++i) {
         double t = double(i) / rate;
-        double value;
-        if (drum) {
-            value = DrumSample(in, t, drumPhase, noise, filtered, rate) * std::min(1.0, t / 0.001);
-        } else {
-            double frequency = note.frequency;
-            if (in.vibrato > 0 && t > VibratoDelay) {
-                double depth = in.vibrato * std::min(1.0, (t - VibratoDelay) / 0.2);
-                frequency *= std::exp2(depth * std::sin(TwoPi * 5.5 * t) / 12);
-            }
-            double dt = frequency / rate;
-            value = WaveSample(in.wave, phase, dt, in.duty) * Envelope(in, t, held);
-            phase += dt;
-            phase -= std::floor(phase);
-        }
+        double value = drum ? DrumSample(in, t, drumPhase, noise, filtered, rate) * std::min(1.0, t / 0.001)
+                            : voice.Sample(t, held);
         Add(out, first + i, value * gain, in.pan);
     }
 }
