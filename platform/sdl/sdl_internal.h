@@ -17,3 +17,46 @@ bool WindowClosed();
 bool OpenAudio();
 // sound: halts and frees every sound and closes the device; called by EndKit.
 void CloseAudio();
+
+// --- Shared by the window, drawing, text and time files ---
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// kit: the open window; nullptr before StartKit and after EndKit.
+SDL_Window* KitWindow();
+
+// kit: how many key and mouse-button presses the events have brought so
+// far (lock keys and key repeats not counted); a press too quick for a
+// state read to catch still counts here.
+unsigned PressesSeen();
+// input: Caps Lock, Num Lock and Scroll Lock, which never count as input.
+bool IsLockKey(int sdlScancode);
+
+// drawing: makes the black back buffer of width x height; false on failure.
+// Called by StartKit once the window is up.
+bool StartDrawing(int width, int height);
+// drawing: frees the back buffer and every image; called by EndKit.
+void EndDrawing();
+// drawing: plots `colour` (a MakeColor value) at every set byte of a
+// width x height mask whose top-left lands at (x, y), clipped, under the
+// blend mode. The text file draws its rendered glyphs through it.
+void DrawMask(int x, int y, int width, int height, const uint8_t* mask, int colour);
+
+// text: opens the default font and the Shift-JIS converter; called by
+// StartKit. false when no font could be opened (texts then draw nothing).
+bool StartText();
+// text: closes the font, the converter and the cache; called by EndKit.
+void EndText();
+
+// time: sleeps until the next 60 Hz frame deadline; PresentFrame calls it
+// after showing the frame. Falls back in step when a frame ran late.
+void WaitForNextFrame();
+// time: for benchmarks only: false makes WaitForNextFrame return at once,
+// so a frame's own work can be timed; true (the default) paces again.
+void SetFramePacing(bool paced);
+
+// For tests and benchmarks only: the back buffer's pixel at (x, y) as
+// 0xRRGGBB, or -1 outside it or while the kit is not started.
+int ReadBackBufferPixel(int x, int y);

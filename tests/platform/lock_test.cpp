@@ -1,0 +1,51 @@
+// Only one copy runs at a time: a second start with the same caption fails
+// while the first copy lives, and works once it has died.
+
+#include "tests/platform/platform_helpers.h"
+
+using namespace platform_test;
+
+namespace {
+
+// A first copy in a child process: it starts the kit, reports the result
+// through the pipe, then waits to be killed.
+pid_t StartFirstCopy(const std::string& caption, int& started) {
+    int report[2];
+    if (pipe(report) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        char result = StartKitOn("dummy", caption) == 0 ? 'y' : 'n';
+        (void)!write(report[1], &result, 1);
+        for (;;) pause();
+    }
+    close(report[1]);
+    char result = 'n';
+    started = read(report[0], &result, 1) == 1 && result == 'y';
+    close(report[0]);
+    return child;
+}
+
+TEST(OneCopyLock, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
+    std::string caption = OwnCaption("lock");
+    int firstStarted = 0;
+    pid_t first = StartFirstCopy(caption, firstStarted);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(firstStarted);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartKitOn("dummy", caption), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("already running"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ProcessMessage(), -1) << "no window after a refused start";
+
+    EXPECT_EQ(StartKitOn("dummy", OwnCaption("other")), 0) << "another caption is another game";
+    EndKit();
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the dead copy's lock is gone";
+    EndKit();
+}
+
+}  // namespace

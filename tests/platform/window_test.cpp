@@ -1,0 +1,90 @@
+// The real window under an Xvfb of the test's own: its shape, closing it,
+// and standing still while it is inactive.
+
+#include "tests/platform/platform_helpers.h"
+
+using namespace platform_test;
+
+namespace {
+
+using WindowTest = XvfbKitTest;
+
+TEST_F(WindowTest, TheClientAreaIsTheDrawingAreaFixedInSizeAndCentred) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display, window_, &attributes));
+    EXPECT_EQ(attributes.width, Width);
+    EXPECT_EQ(attributes.height, Height);
+
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, (640 - Width) / 2);
+    EXPECT_EQ(y, (480 - Height) / 2);
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, window_, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize && hints.flags & PMaxSize) << "must not be resizable";
+    EXPECT_EQ(hints.min_width, Width);
+    EXPECT_EQ(hints.max_width, Width);
+    EXPECT_EQ(hints.max_height, Height);
+
+    char* title = nullptr;
+    XFetchName(display, window_, &title);
+    EXPECT_EQ(std::string(title ? title : ""), OwnCaption("x11"));
+    XFree(title);
+    XCloseDisplay(display);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsMessagesAndCutsEveryWaitShort) {
+    SendDeleteWindow(window_);
+    auto start = std::chrono::steady_clock::now();
+    WaitMilliseconds(5000);  // the close arrives during the wait
+    EXPECT_LT(MillisecondsSince(start), 2500.0);
+    EXPECT_TRUE(WindowClosed());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ProcessMessage(), -1) << "and on every call after";
+
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitAnyInput(), -1);
+    WaitMilliseconds(5000);
+    EXPECT_LT(MillisecondsSince(start), 2500.0);
+}
+
+// Takes the focus away from the window, as clicking another window would,
+// and lets the focus loss reach the window.
+void LoseFocus() {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    std::string root = std::to_string(DefaultRootWindow(display));
+    XCloseDisplay(display);
+    ASSERT_TRUE(Xdotool("windowfocus " + root));
+    SDL_Delay(100);
+}
+
+TEST_F(WindowTest, AnInactiveWindowHoldsTheMessagePumpUntilFocusReturns) {
+    LoseFocus();
+    std::thread giveFocusBack([this] {
+        SDL_Delay(400);
+        Xdotool("windowfocus " + WindowId());
+    });
+    auto start = std::chrono::steady_clock::now();
+    int counterBefore = GetMilliseconds(0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_GE(MillisecondsSince(start), 300.0) << "returned while the window was inactive";
+    EXPECT_GE(uint32_t(GetMilliseconds(0) - counterBefore), 300u) << "the counter runs on";
+    giveFocusBack.join();
+}
+
+TEST_F(WindowTest, ClosingAnInactiveWindowEndsTheWaitForFocus) {
+    LoseFocus();
+    std::thread close([this] {
+        SDL_Delay(300);
+        SendDeleteWindow(window_);
+    });
+    EXPECT_EQ(ProcessMessage(), -1);
+    close.join();
+}
+
+}  // namespace
