@@ -16,13 +16,13 @@ PACKAGES="
   python3-xlib python3-pil python3-numpy
 "
 
-installed() {
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = "installed" ]
-}
-
+# One dpkg-query for the whole list; a package it has never heard of is
+# simply not printed, so it counts as missing.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' $PACKAGES 2>/dev/null |
+    awk '$2 == "installed" { print $1 }')
 missing=""
 for package in $PACKAGES; do
-    installed "$package" || missing="$missing $package"
+    echo "$installed" | grep -qx "$package" || missing="$missing $package"
 done
 
 if [ -z "$missing" ]; then
