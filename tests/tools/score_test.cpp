@@ -35,7 +35,7 @@ std::vector<Note> NotesOf(const Song& song, const std::string& instrument) {
     return notes;
 }
 
-TEST(Score, NotesLandAtTheirStepsWithTheirPitches) {
+TEST(TuneScore, NotesLandAtTheirStepsWithTheirPitches) {
     Song song = Parse(
         "pattern a\n"
         "lead a4:2 c4 f#5:4 bb3 - | r:16 |\n"  // lengths carry on; '-' holds bb3 on
@@ -62,7 +62,7 @@ TEST(Score, NotesLandAtTheirStepsWithTheirPitches) {
     EXPECT_EQ(song.Frames(), 4u * 8000u);
 }
 
-TEST(Score, ChordsArpeggiosEchoesAndTheSongOrder) {
+TEST(TuneScore, ChordsArpeggiosEchoesAndTheSongOrder) {
     Song song = Parse(
         "pattern p\n"
         "lead c4+e4+g4:16\n"
@@ -90,7 +90,7 @@ TEST(Score, ChordsArpeggiosEchoesAndTheSongOrder) {
     EXPECT_DOUBLE_EQ(echoing[1].velocity, echoing[0].velocity * 0.5);
 }
 
-TEST(Score, MistakesAreRefusedWithTheirLine) {
+TEST(TuneScore, MistakesAreRefusedWithTheirLine) {
     struct Case {
         const char* body;
         const char* expected;  // part of the error
@@ -123,13 +123,13 @@ TEST(Score, MistakesAreRefusedWithTheirLine) {
     }
 }
 
-TEST(Score, CommentsDoNotEatSharps) {
+TEST(TuneScore, CommentsDoNotEatSharps) {
     Song song = Parse("pattern a  # the only one\nlead f#4:16 # a sharp, then a comment\nend\nsong a\n");
     ASSERT_EQ(song.notes.size(), 1u);
     EXPECT_NEAR(song.notes[0].frequency, 369.994, 0.01);
 }
 
-TEST(Score, WhatRingsPastTheEndSoundsAtTheStart) {
+TEST(TuneScore, WhatRingsPastTheEndSoundsAtTheStart) {
     // One note on the last step, with a long release: its tail wraps round,
     // so the loop goes on without a break.
     Song song = Parse(
@@ -147,7 +147,7 @@ TEST(Score, WhatRingsPastTheEndSoundsAtTheStart) {
     EXPECT_GT(loudness(15000, 16000), 0.05);   // the note itself
 }
 
-TEST(Score, NormaliseSetsThePeak) {
+TEST(TuneScore, NormaliseSetsThePeak) {
     LoopBuffer buffer(8000, 4);
     buffer.left = {0.1f, -2.0f, 0.5f, 0.0f};
     buffer.right = {1.0f, 0.0f, 0.0f, 0.25f};
@@ -156,7 +156,7 @@ TEST(Score, NormaliseSetsThePeak) {
     EXPECT_FLOAT_EQ(buffer.right[0], 0.354f);
 }
 
-TEST(Score, TheGamesTunesLoopInWholeBarsAndLastLongEnough) {
+TEST(TuneScore, TheGamesTunesLoopInWholeBarsAndLastLongEnough) {
     struct Case {
         const char* file;
         double atLeastSeconds;
