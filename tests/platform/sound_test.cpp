@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,15 +33,28 @@ constexpr int ToneAmplitude = 12000;
 
 // --- Fixture files ---
 
-const std::string& ScratchDir() {
-  static std::string dir = [] {
+// A folder of this process's own, removed when the tests end.
+struct Scratch {
+  Scratch() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zembit-sound-XXXXXX";
-    std::string made = mkdtemp(pattern.data()) ? pattern : "/tmp";
-    mkdir((made + "/DATA").c_str(), 0700);
-    return made;
-  }();
-  return dir;
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    dir = pattern;
+    std::filesystem::create_directory(dir + "/DATA");
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string dir;
+};
+
+const std::string& ScratchDir() {
+  static Scratch scratch;
+  return scratch.dir;
 }
 
 // A path in the game's own form, "<scratch>/DATA\\name".
@@ -245,8 +259,9 @@ TEST_F(SoundTest, FullTableRefusesLoadsUntilASoundIsReleased) {
   ASSERT_EQ(ReleaseSound(handles[100]), 0);
   int again = ReadSoundFile(GamePath("tiny.wav").c_str(), 3, -1);
   ASSERT_GT(again, 0);
-  EXPECT_EQ(StartSound(again, PlayBackground, 1), 0);
-  EXPECT_EQ(StartSound(handles.back(), PlayBackground, 1), 0);
+  // Looping, as the sound is far shorter than a check takes.
+  EXPECT_EQ(StartSound(again, PlayLoop, 1), 0);
+  EXPECT_EQ(StartSound(handles.back(), PlayLoop, 1), 0);
   EXPECT_EQ(SoundingChannels(), 2);
 }
 
