@@ -5,14 +5,14 @@
 set -eu
 
 # The one list of packages. fontconfig gives fc-match, which finds the
-# default font.
+# default font; lame makes the MP3 the sound tests load.
 PACKAGES="
   cmake g++ make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libx11-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fontconfig
-  xvfb xdotool x11-utils x11-apps imagemagick sox
+  xvfb xdotool x11-utils x11-apps imagemagick sox lame
   python3-xlib python3-pil python3-numpy
 "
 
