@@ -72,13 +72,13 @@ class Run:
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def wait_screen(run, game, expected, what, exclude=None, timeout=10, allowed=0.0):
+def wait_screen(run, game, expected, what, exclude=None, timeout=10):
     """Waits until the window shows `expected`; saves that screenshot."""
     last = [None]
 
     def probe():
         last[0] = game.shot()
-        return screens.matches(last[0], expected, exclude, allowed)
+        return screens.matches(last[0], expected, exclude)
     seen = wait_for(probe, timeout)
     run.save(last[0], re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-"))
     if not seen:
@@ -251,7 +251,8 @@ def scenario_second_copy(run):
     second = Game(run.screen, run.run_dir, run.shots, "second")
     run.games.append(second)
     expect_exit(second, 255, 10, "the second copy")
-    shown = [w for w in run.screen.mapped_since_watch() if not harmless(run.screen, w)]
+    shown = [w for w in run.screen.mapped_since_watch()
+             if not someone_elses(run.screen, w, second.process.pid)]
     check(not shown, "the second copy showed no window (%d windows mapped)" % len(shown))
     check(second.stdout() == b"", "nothing on the second copy's standard output")
     check(first.running() and run.screen.titled_windows() == [first.window],
@@ -259,11 +260,12 @@ def scenario_second_copy(run):
     end_from_title(run, first, pictures, Expected.unknown())
 
 
-def harmless(screen, window):
-    """A window mapped by someone else than a game (or already gone: not)."""
+def someone_elses(screen, window, pid):
+    """True for a window of another program than the game; one already gone
+    when asked may have been the game's, so it is not."""
     try:
         name = screen.text_property(window, "WM_NAME", 0)
-        return name != harness.TITLE and screen.pid_of(window) is None
+        return name != harness.TITLE and screen.pid_of(window) != pid
     except harness.XError:
         return False
 

@@ -112,9 +112,10 @@ def mismatch(shot, expected, exclude=None):
     return int(compared.sum()), int(bad.sum()), samples
 
 
-def matches(shot, expected, exclude=None, allowed=0.0):
+def matches(shot, expected, exclude=None):
+    """Every compared pixel as expected (and there are pixels to compare)."""
     compared, bad, _ = mismatch(shot, expected, exclude)
-    return compared > 0 and bad <= allowed * compared
+    return compared > 0 and bad == 0
 
 
 def describe(shot, expected, exclude=None):
