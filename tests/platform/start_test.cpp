@@ -1,5 +1,5 @@
-// Only one copy runs at a time: a second start with the same caption fails
-// while the first copy lives, and works once it has died.
+// Starting the kit: only one copy runs at a time, and a failed start says
+// why in one line on standard error.
 
 #include "tests/platform/platform_helpers.h"
 
@@ -25,7 +25,7 @@ pid_t StartFirstCopy(const std::string& caption, int& started) {
     return child;
 }
 
-TEST(OneCopyLock, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
+TEST(StartKit, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
     std::string caption = OwnCaption("lock");
     int firstStarted = 0;
     pid_t first = StartFirstCopy(caption, firstStarted);
@@ -45,6 +45,22 @@ TEST(OneCopyLock, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the dead copy's lock is gone";
+    EndKit();
+}
+
+TEST(StartKit, AFailedVideoStartSaysWhyOnStandardErrorAloneAndLeavesNoLock) {
+    std::string caption = OwnCaption("novideo");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(StartKitOn("no-such-driver", caption), -1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "") << "standard output is the game's own";
+    EXPECT_NE(said.find("video"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ProcessMessage(), -1);
+
+    EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
     EndKit();
 }
 
