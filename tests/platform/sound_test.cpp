@@ -149,9 +149,24 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+std::string OwnCaption() { return "sound-test-" + std::to_string(getpid()); }
+
+// The kit's closed flag outlives EndKit, and a test that closed its window
+// earlier in this process would cut every wait here short; a fresh start on
+// the dummy video driver clears it.
+void ForgetClosedWindow() {
+  if (!WindowClosed()) return;
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  SetWindowCaption(OwnCaption().c_str());  // the one-copy lock is per caption
+  if (StartKit() == 0) EndKit();
+}
+
 class SoundTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(OpenAudio()); }
+  void SetUp() override {
+    ForgetClosedWindow();
+    ASSERT_TRUE(OpenAudio());
+  }
   void TearDown() override { CloseAudio(); }
 };
 
@@ -395,6 +410,7 @@ Heard Listen(const Bytes& raw, int rate) {
 class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ForgetClosedWindow();
     ASSERT_TRUE(OpenAudio());
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     Uint16 format = 0;
@@ -472,17 +488,12 @@ TEST_F(DiskTest, LoopRepeatsPastItsLengthAndFallsSilentWhenHalted) {
 class ClosedWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A caption of its own, so the one-copy lock leaves parallel tests alone.
-    SetWindowCaption(("sound-test-" + std::to_string(getpid())).c_str());
+    ForgetClosedWindow();
+    SetWindowCaption(OwnCaption().c_str());
     SetScreenMode(256, 160, 16, 60);
     ASSERT_EQ(StartKit(), 0);
   }
-  void TearDown() override {
-    EndKit();
-    // The closed flag outlives EndKit; a fresh start clears it, so the tests
-    // after this one in the same process wait for their sounds again.
-    if (StartKit() == 0) EndKit();
-  }
+  void TearDown() override { EndKit(); }
 
   ScopedEnv video_{"SDL_VIDEODRIVER", "dummy"};
 };
