@@ -44,6 +44,6 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DZEMBIT_BENCH=OFF
 
 echo "== fuzzing the music-pack loader"
-bash tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
+bash tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}" build/run/MUSIC
 
 echo "== all tests passed"
