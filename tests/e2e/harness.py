@@ -166,13 +166,15 @@ class Game:
     """One run of the game, started from `run_dir` (its working directory,
     with DATA/ and MUSIC/ beside the executable)."""
 
-    def __init__(self, screen, run_dir, log_dir, name="game"):
+    def __init__(self, screen, run_dir, log_dir, name="game", runtime_dir=None):
         self.screen = screen
         self.run_dir = run_dir
         self.stdout_path = os.path.join(log_dir, name + "-stdout.txt")
         self.stderr_path = os.path.join(log_dir, name + "-stderr.txt")
         self.window = None
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        if runtime_dir:
+            env["XDG_RUNTIME_DIR"] = runtime_dir
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen([os.path.join(run_dir, "zembit")],
                                             cwd=run_dir, env=env, stdout=out, stderr=err)

@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -40,13 +41,17 @@ class Run:
         shutil.rmtree(self.shots, ignore_errors=True)
         os.makedirs(self.shots)
         self.count, self.games, self.temporary = 0, [], []
+        # The user's runtime folder of this scenario alone: what the game keeps
+        # there (its one-copy lock) is not shared with test runs beside it.
+        self.runtime = tempfile.mkdtemp(prefix="zembit-e2e-runtime-")
+        self.temporary.append(self.runtime)
 
     def start(self, run_dir=None, name="game"):
         """Starts the game with the pointer where its centred window will be,
         so that the window gets the focus that follows the pointer."""
         width, height = self.screen.size()
         harness.pointer_to_screen(width // 2, height // 2)
-        game = Game(self.screen, run_dir or self.run_dir, self.shots, name)
+        game = Game(self.screen, run_dir or self.run_dir, self.shots, name, self.runtime)
         self.games.append(game)
         return game
 
@@ -248,7 +253,7 @@ def scenario_second_copy(run):
     first = run.start(name="first")
     first_title(run, first, pictures)
     run.screen.watch_new_windows()
-    second = Game(run.screen, run.run_dir, run.shots, "second")
+    second = Game(run.screen, run.run_dir, run.shots, "second", run.runtime)
     run.games.append(second)
     expect_exit(second, 255, 10, "the second copy")
     shown = [w for w in run.screen.mapped_since_watch()
