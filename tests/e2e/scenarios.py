@@ -203,10 +203,21 @@ def scenario_startup(run):
                                    under=Expected.black_except(screens.LOADING_TEXT_BOX))
     shot = wait_screen(run, game, shown, "title screen", screens.title_exclude(), timeout=30)
     check_version_text(shot)
+    check_baselines(shot, loading)
     check_loading_text_kept(shot, loading, shown)
     check_hover(run, game, pictures, shown)
     game.click_at(166, 132)
     expect_exit(game, 0, 5, "End clicked at (166, 132)")
+
+
+def check_baselines(title_shot, loading):
+    """Both texts stand at y 144 in one font, so the first letters of "Now
+    Loading" and "Vre 1.0.1" end on the same row."""
+    n_bottom = int(np.nonzero(loading[:, :8].any(axis=1))[0].max())
+    version_bottom = screens.version_text_bottom(title_shot)
+    check(n_bottom == version_bottom,
+          "the loading text and the version text share the baseline of y 144 "
+          "(rows %s and %s below it)" % (n_bottom, version_bottom))
 
 
 def check_loading_text_kept(shot, loading, title):

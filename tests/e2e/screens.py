@@ -164,6 +164,14 @@ def version_text_pixels(shot):
     return int((shot[y0:y1, x0:x1] == 1).all(axis=2).sum())
 
 
+def version_text_bottom(shot):
+    """The lowest row of the version text's first letter (its V), from the
+    top of its box."""
+    x0, y0, x1, y1 = VERSION_TEXT_BOX
+    rows = np.nonzero((shot[y0:y1, x0:x0 + 8] == 1).all(axis=2).any(axis=1))[0]
+    return int(rows.max()) if rows.size else None
+
+
 def board_expected(pictures):
     """A play frame without moles, sparks or texts: it starts cleared."""
     return pictures.draw(Expected.black_except(), [("back.png", 0, 0), ("table.bmp", 0, 0)])
