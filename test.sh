@@ -13,7 +13,8 @@ bash tools/setup-debian.sh
 
 # One Xvfb for every test that needs a window, unless a display is given.
 xvfb_pid=
-stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -rf "${XDG_RUNTIME_DIR:-/nonexistent}"; }
+runtime_dir=
+stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; [ -n "$runtime_dir" ] && rm -rf "$runtime_dir"; }
 trap stop_xvfb EXIT
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
@@ -28,8 +29,8 @@ fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The one-copy lock lives in the runtime folder: a private one keeps a game
 # that runs elsewhere on this machine from refusing the tests' copies.
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR
+runtime_dir=$(mktemp -d)
+export XDG_RUNTIME_DIR=$runtime_dir
 
 run_suite() {  # build dir, extra cmake flags...
   local dir=$1; shift
