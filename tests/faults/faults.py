@@ -95,6 +95,27 @@ def release_pack(path, timeout=10):
 
 
 # --- Driving one run ----------------------------------------------------------
+def blank_screen(screen):
+    """Paints the whole screen black and takes the paint away again: a new
+    window shows what the screen held beneath it until it first draws, and
+    the last game's title screen must not pass for the next one's."""
+    width, height = screen.size()
+    cover = screen.root.create_window(0, 0, width, height, 0, screen.x.screen().root_depth,
+                                      background_pixel=screen.x.screen().black_pixel,
+                                      override_redirect=True)
+    cover.map()
+    screen.x.sync()
+    cover.destroy()
+    screen.x.sync()
+
+
+def press(hold=0.15):
+    """A left click held long enough that a game slowed by a busy machine
+    still reads the button down (it reads it afresh, never from events)."""
+    harness.xdotool("mousedown", 1)
+    time.sleep(hold)
+    harness.xdotool("mouseup", 1)
+
 
 def wait_shown(game, expected, exclude, what, timeout, unless=None):
     """Waits until the window shows `expected` (and not `unless`); the shot."""
@@ -138,7 +159,7 @@ def start_round(game, shown):
     game.find_window()
     game.move(*START_SIDE)
     shown.wait_title(game)
-    game.click()
+    press()
     shown.wait_round(game)
 
 
@@ -151,9 +172,9 @@ def play_through(game, shown):
     time.sleep(0.5)
     game.move(*END_BUTTON)
     time.sleep(0.1)
-    game.click()
+    press()
     shown.wait_title(game, over_end=True, timeout=15)
-    game.click()
+    press()
 
 
 def close_at(game, shown, folder, stage):
@@ -174,7 +195,7 @@ def close_at(game, shown, folder, stage):
         game.find_window()
         game.move(*START_SIDE)
         shown.wait_title(game)
-        game.click()
+        press()
         time.sleep(0.2)
         if screens.matches(game.shot(), shown.board, screens.board_exclude()):
             raise Failure("the round began before the chime could be closed")
@@ -239,6 +260,7 @@ def run_variant(suite, variant, fast, logs):
             hold_pack(folder, "KUD00002.lzs")
         shown = Screens(Pictures(folder, absent=absent))
         screen = Screen()
+        blank_screen(screen)
         harness.pointer_to_screen(*(size // 2 for size in screen.size()))
         game = Game(screen, folder, logs, variant.replace(":", "-"))
         if suite == "files":
