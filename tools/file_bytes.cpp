@@ -21,3 +21,13 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
+
+void PutLittle16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void PutLittle32(std::vector<uint8_t>& out, uint32_t v) {
+    PutLittle16(out, v & 0xFFFF);
+    PutLittle16(out, v >> 16);
+}

@@ -30,33 +30,23 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // The file header and BITMAPINFOHEADER of a 24-bit bottom-up picture.
 std::vector<uint8_t> BmpHeaders(int width, int height, uint32_t pixelBytes) {
     std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, 14 + 40 + pixelBytes);  // file size
-    Put32(out, 0);                     // reserved
-    Put32(out, 14 + 40);               // offset of the pixels
-    Put32(out, 40);                    // BITMAPINFOHEADER
-    Put32(out, width);
-    Put32(out, height);  // positive: rows stored bottom-up
-    Put16(out, 1);       // planes
-    Put16(out, 24);      // bits per pixel
-    Put32(out, 0);       // no compression
-    Put32(out, pixelBytes);
-    Put32(out, 2835);  // 72 dpi, both ways
-    Put32(out, 2835);
-    Put32(out, 0);  // colours used
-    Put32(out, 0);  // important colours
+    PutLittle32(out, 14 + 40 + pixelBytes);  // file size
+    PutLittle32(out, 0);                     // reserved
+    PutLittle32(out, 14 + 40);               // offset of the pixels
+    PutLittle32(out, 40);                    // BITMAPINFOHEADER
+    PutLittle32(out, width);
+    PutLittle32(out, height);  // positive: rows stored bottom-up
+    PutLittle16(out, 1);       // planes
+    PutLittle16(out, 24);      // bits per pixel
+    PutLittle32(out, 0);       // no compression
+    PutLittle32(out, pixelBytes);
+    PutLittle32(out, 2835);  // 72 dpi, both ways
+    PutLittle32(out, 2835);
+    PutLittle32(out, 0);  // colours used
+    PutLittle32(out, 0);  // important colours
     return out;
 }
 

@@ -5,17 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/file_bytes.h"
+
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
@@ -25,21 +17,21 @@ std::vector<uint8_t> WavImage(int rate, int channels, const std::vector<float>& 
     const uint32_t dataBytes = uint32_t(interleaved.size() * 2);
     std::vector<uint8_t> out;
     PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
+    PutLittle32(out, 36 + dataBytes);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, channels);
-    Put32(out, rate);
-    Put32(out, rate * channels * 2);  // bytes a second
-    Put16(out, channels * 2);         // bytes a frame
-    Put16(out, 16);
+    PutLittle32(out, 16);
+    PutLittle16(out, 1);  // PCM
+    PutLittle16(out, channels);
+    PutLittle32(out, rate);
+    PutLittle32(out, rate * channels * 2);  // bytes a second
+    PutLittle16(out, channels * 2);         // bytes a frame
+    PutLittle16(out, 16);
     PutTag(out, "data");
-    Put32(out, dataBytes);
+    PutLittle32(out, dataBytes);
     for (float sample : interleaved) {
         long value = std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
-        Put16(out, uint16_t(int16_t(value)));
+        PutLittle16(out, uint16_t(int16_t(value)));
     }
     return out;
 }
