@@ -2,6 +2,7 @@
 // outside platform/sdl includes this.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // kit: the game's "DATA\\name" form as a path to open ('\\' taken as '/').
@@ -19,8 +20,6 @@ bool OpenAudio();
 void CloseAudio();
 
 // --- Shared by the window, drawing, text and time files ---
-
-#include <cstdint>
 
 struct SDL_Window;
 
