@@ -2,13 +2,14 @@
 """The real program under X, measured from outside as a player meets it:
 
 - start-up: from starting the process to its first title frame on the
-  screen (screenshots taken every few milliseconds);
+  screen (screenshots taken every few milliseconds), the median of a few
+  runs;
 - processor use through a whole round: the process's user and system time
   over the wall time, from the round's first frame to its result screen,
   with the share of each of its threads;
 - peak resident memory (VmHWM) over the start-up and that round.
 
-    play_bench.py --game <build>/run/zembit [--hits N] [--json out.json]
+    play_bench.py --game <build>/run/zembit [--hits N] [--startups N] [--json out.json]
 
 During the round it strikes moles that are up, as a player would, until it
 has N hits (few enough to stay below the staff roll). With DISPLAY unset it
@@ -18,10 +19,13 @@ starts an Xvfb of its own.
 import argparse
 import json
 import os
+import statistics
 import sys
 import tempfile
 import time
 
+# Nothing of ours or the harness's is compiled into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import harness  # noqa: E402
@@ -164,16 +168,31 @@ def back_to_title_and_end(game, pictures):
     return peak
 
 
-def measure(game_path, hits_wanted, log_dir):
-    run_dir = os.path.dirname(os.path.abspath(game_path))
-    pictures = Pictures(run_dir)
-    screen = Screen()
+def start_game(screen, run_dir, log_dir):
+    """The program started as a person starts it, the pointer where its
+    centred window will come, over a screen with nothing left of a game."""
     blank_screen(screen)
     width, height = screen.size()
     harness.pointer_to_screen(width // 2, height // 2)
-    game = Game(screen, run_dir, log_dir, "play-bench")
+    return Game(screen, run_dir, log_dir, "play-bench")
+
+
+def measure_startups(screen, run_dir, pictures, log_dir, count):
+    """Seconds to the first title frame, in `count` runs of their own."""
+    seconds = []
+    for _ in range(count):
+        game = start_game(screen, run_dir, log_dir)
+        try:
+            seconds.append(first_title_frame(game, pictures))
+        finally:
+            game.kill()
+    return seconds
+
+
+def measure_round(screen, run_dir, pictures, hits_wanted, log_dir):
+    game = start_game(screen, run_dir, log_dir)
     try:
-        startup = first_title_frame(game, pictures)
+        first_title_frame(game, pictures)
         game.move(*START_SIDE)
         (began, cpu_before, threads_before), hits = play_round(game, pictures, hits_wanted, log_dir)
         wall = time.monotonic() - began
@@ -184,17 +203,28 @@ def measure(game_path, hits_wanted, log_dir):
         peak = back_to_title_and_end(game, pictures)
     finally:
         game.kill()
-    return {"startup_s": startup, "round_wall_s": wall, "round_cpu_s": cpu,
-            "round_cpu_share": cpu / wall, "round_hits": hits,
+    return {"round_wall_s": wall, "round_cpu_s": cpu, "round_cpu_share": cpu / wall,
+            "round_hits": hits,
             "round_threads_cpu_share": {name: seconds / wall
                                         for name, seconds in sorted(threads.items())},
             "peak_rss_kib": peak}
+
+
+def measure(game_path, hits_wanted, startups, log_dir):
+    run_dir = os.path.dirname(os.path.abspath(game_path))
+    pictures = Pictures(run_dir)
+    screen = Screen()
+    seconds = measure_startups(screen, run_dir, pictures, log_dir, startups)
+    figures = {"startup_s": statistics.median(seconds), "startup_runs_s": seconds}
+    figures.update(measure_round(screen, run_dir, pictures, hits_wanted, log_dir))
+    return figures
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--hits", type=int, default=20)
+    parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--logs", default="/tmp")
     parser.add_argument("--json", help="also write the figures here")
     args = parser.parse_args()
@@ -203,7 +233,7 @@ def main():
     os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="zembit-bench-")
     with harness.OwnXvfb():
         try:
-            figures = measure(args.game, args.hits, args.logs)
+            figures = measure(args.game, args.hits, args.startups, args.logs)
         except (Failure, harness.XError) as failure:
             print("play_bench failed:", failure, file=sys.stderr)
             return 1

@@ -65,6 +65,8 @@ def report_startup(play, runs):
     seen = play["startup_s"]
     line("start-up to the first title frame", "%.2f s (seen on screen)" % seen, "<= 0.5 s",
          seen <= STARTUP_BUDGET_S)
+    print("    (the program's median of %d runs: %s s)"
+          % (len(play["startup_runs_s"]), " ".join("%.2f" % s for s in play["startup_runs_s"])))
     if not runs:
         return
     totals = [run["total_ms"] for run in runs]

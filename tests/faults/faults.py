@@ -29,6 +29,8 @@ import sys
 import tempfile
 import time
 
+# Nothing of ours or the harness's is compiled into the source tree.
+sys.dont_write_bytecode = True
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e")
 sys.path.insert(0, E2E)
 
