@@ -176,7 +176,16 @@ def play_through(game, shown):
     time.sleep(0.1)
     press()
     shown.wait_title(game, over_end=True, timeout=15)
-    press()
+    press_end(game)
+
+
+def press_end(game, tries=3):
+    """The End click; pressed again when a busy machine let the game miss it
+    (a press no frame saw down is no click), but never once the game ends."""
+    for _ in range(tries):
+        press()
+        if game.wait_exit(3) is not None:
+            return
 
 
 def close_at(game, shown, folder, stage):
