@@ -1,11 +1,13 @@
 // Sound on SDL2_mixer. Every sound is decoded whole into a Mix_Chunk when it
 // is loaded, and each of its playback buffers is a mixer channel of its own,
 // so plays of one sound overlap and never take another sound's channel.
+// Ogg Vorbis is decoded here with vorbisfile, WAV and MP3 by the mixer.
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,10 @@ constexpr int AudioBufferFrames = 1024;
 
 constexpr size_t MaxSounds = 4096;
 constexpr int MaxBuffers = 32;
+// The most a decoded Ogg may take, conversion room included: ten minutes
+// of 48 kHz stereo twice over, and far below what an int length holds, so
+// a forged length in a damaged file cannot ask for more.
+constexpr Uint64 MaxDecodedBytes = Uint64(1) << 28;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;
@@ -71,6 +77,97 @@ bool IsKnownSoundFormat(const unsigned char* head, size_t size) {
   return wave || ogg || id3 || mp3Frame;
 }
 
+// --- Ogg Vorbis ---
+// The mixer's own Ogg loader grows its buffer step by step as it decodes,
+// and the page faults cost more than the decoding. Here the stream's exact
+// length is known first, and the samples go into one buffer of that size.
+
+size_t ReadSource(void* to, size_t size, size_t count, void* source) {
+  return SDL_RWread(static_cast<SDL_RWops*>(source), to, size, count);
+}
+
+// vorbisfile passes the C library's SEEK_* values, which equal RW_SEEK_*.
+int SeekSource(void* source, ogg_int64_t offset, int whence) {
+  return SDL_RWseek(static_cast<SDL_RWops*>(source), offset, whence) < 0 ? -1 : 0;
+}
+
+long TellSource(void* source) {
+  return static_cast<long>(SDL_RWtell(static_cast<SDL_RWops*>(source)));
+}
+
+// The source is closed by DecodeSound, never by vorbisfile.
+const ov_callbacks SourceCallbacks = {ReadSource, SeekSource, nullptr, TellSource};
+
+// Reads exactly `size` bytes of 16-bit samples in the machine's order;
+// false when the stream is damaged, holds fewer samples, or has bytes that
+// no complete page covers (a file cut short ends inside a page).
+bool ReadWholeStream(OggVorbis_File& vorbis, Uint8* to, int size, Sint64 sourceSize) {
+  const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+  int link = 0;
+  for (int done = 0; done < size;) {
+    long got = ov_read(&vorbis, reinterpret_cast<char*>(to + done), size - done, bigEndian,
+                       2, 1, &link);
+    if (got <= 0) return false;
+    done += static_cast<int>(got);
+  }
+  return ov_raw_tell(&vorbis) == sourceSize;
+}
+
+// A chunk that owns `samples` (from SDL_malloc), so Mix_FreeChunk frees
+// both; nullptr, with the samples freed, when the mixer refuses it.
+Mix_Chunk* ChunkOwning(Uint8* samples, int size) {
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(size));
+  if (!chunk) {
+    SDL_free(samples);
+    return nullptr;
+  }
+  chunk->allocated = 1;
+  return chunk;
+}
+
+// The open stream decoded whole and converted to the device's format;
+// nullptr when it cannot be.
+Mix_Chunk* DecodeVorbis(OggVorbis_File& vorbis, Sint64 sourceSize) {
+  vorbis_info* info = ov_info(&vorbis, -1);
+  ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  // One link only: a chained stream may change its rate or channels.
+  if (!info || ov_streams(&vorbis) != 1 || frames <= 0 || !Mix_QuerySpec(&rate, &format, &channels))
+    return nullptr;
+  SDL_AudioCVT convert;
+  if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, Uint8(info->channels), int(info->rate),
+                        format, Uint8(channels), rate) < 0)
+    return nullptr;
+  Uint64 bytes = Uint64(frames) * Uint64(info->channels) * 2;
+  if (bytes * Uint64(convert.len_mult) > MaxDecodedBytes) return nullptr;
+  convert.len = static_cast<int>(bytes);
+  convert.buf = static_cast<Uint8*>(SDL_malloc(size_t(bytes) * size_t(convert.len_mult)));
+  if (!convert.buf) return nullptr;
+  if (!ReadWholeStream(vorbis, convert.buf, convert.len, sourceSize) ||
+      SDL_ConvertAudio(&convert) != 0) {
+    SDL_free(convert.buf);
+    return nullptr;
+  }
+  return ChunkOwning(convert.buf, convert.len_cvt);
+}
+
+// Decodes an Ogg Vorbis file from `source`, which it closes; nullptr when it
+// is damaged or cut short.
+Mix_Chunk* DecodeOggFile(SDL_RWops* source) {
+  Mix_Chunk* chunk = nullptr;
+  OggVorbis_File vorbis;
+  // A failed open clears `vorbis` itself.
+  if (ov_open_callbacks(source, &vorbis, nullptr, 0, SourceCallbacks) == 0) {
+    chunk = DecodeVorbis(vorbis, SDL_RWsize(source));
+    ov_clear(&vorbis);
+  }
+  SDL_RWclose(source);
+  return chunk;
+}
+
+// --- Loading ---
+
 // Decodes a whole sound file from `source`, which it closes; nullptr when the
 // content is no sound of a known format.
 Mix_Chunk* DecodeSound(SDL_RWops* source) {
@@ -81,6 +178,7 @@ Mix_Chunk* DecodeSound(SDL_RWops* source) {
     SDL_RWclose(source);
     return nullptr;
   }
+  if (got >= 4 && std::memcmp(head, "OggS", 4) == 0) return DecodeOggFile(source);
   return Mix_LoadWAV_RW(source, 1);
 }
 

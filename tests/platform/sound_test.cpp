@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,18 @@ std::optional<Bytes> MakeTone(const std::string& format, double seconds) {
   return ReadBytes(out);
 }
 
+// The tone as Ogg Vorbis at the given rate and channels, encoded by sox;
+// nothing when sox is missing.
+std::optional<Bytes> MakeOgg(double seconds, int rate, int channels) {
+  if (!HaveTool("sox")) return std::nullopt;
+  std::string in = HostFile("encode-in.wav"), out = HostFile("encode-out.ogg");
+  WriteBytes(in, MakeWave(seconds));
+  std::string command = "sox '" + in + "' -r " + std::to_string(rate) + " -c " +
+                        std::to_string(channels) + " '" + out + "'";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return ReadBytes(out);
+}
+
 // A file of the given bytes under a name whose extension lies, so only the
 // content can tell the format.
 std::string WriteMisnamed(const std::string& format, const Bytes& bytes) {
@@ -215,6 +228,79 @@ TEST_F(SoundTest, WhatIsNoSoundGivesMinusOne) {
   EXPECT_EQ(ReadSoundFile(GamePath("missing.wav").c_str(), 1, -1), -1);
   EXPECT_EQ(ReadSoundFile(ScratchDir().c_str(), 1, -1), -1);  // a folder
   EXPECT_EQ(ReadSoundFile(nullptr, 1, -1), -1);
+}
+
+// The samples a handle plays, as its loader decoded them: the chunk on the
+// one channel that sounds once it loops; nullptr when none sounds.
+const Mix_Chunk* PlayedChunk(int handle) {
+  if (StartSound(handle, PlayLoop, 1) != 0) return nullptr;
+  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
+    if (Mix_Playing(channel)) return Mix_GetChunk(channel);
+  return nullptr;
+}
+
+TEST_F(SoundTest, OggDecodesWholeAtTheDevicesRate) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  const Uint32 halfSecond = static_cast<Uint32>(rate / 2 * channels * 2);
+  struct Case {
+    int rate, channels;
+  } cases[] = {{44100, 2}, {22050, 1}, {48000, 2}, {44100, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
+    std::optional<Bytes> ogg = MakeOgg(0.5, c.rate, c.channels);
+    if (!ogg) GTEST_SKIP() << "no sox installed";
+    WriteBytes(HostFile("tone.ogg"), *ogg);
+    for (int handle : {ReadSoundImage(ogg->data(), static_cast<int>(ogg->size()), -1),
+                       ReadSoundFile(GamePath("tone.ogg").c_str(), 1, -1)}) {
+      const Mix_Chunk* chunk = PlayedChunk(handle);
+      ASSERT_NE(chunk, nullptr);
+      EXPECT_EQ(chunk->alen, halfSecond);
+      EXPECT_EQ(ReleaseSound(handle), 0);
+    }
+  }
+}
+
+TEST_F(SoundTest, OggInTheDevicesFormatGivesTheMixersOwnSamples) {
+  std::optional<Bytes> ogg = MakeOgg(0.5, 44100, 2);
+  if (!ogg) GTEST_SKIP() << "no sox installed";
+  Mix_Chunk* mixers = Mix_LoadWAV_RW(SDL_RWFromConstMem(ogg->data(), int(ogg->size())), 1);
+  ASSERT_NE(mixers, nullptr);
+  const Mix_Chunk* ours = PlayedChunk(ReadSoundImage(ogg->data(), int(ogg->size()), -1));
+  ASSERT_NE(ours, nullptr);
+  ASSERT_EQ(ours->alen, mixers->alen);
+  EXPECT_EQ(std::memcmp(ours->abuf, mixers->abuf, ours->alen), 0);
+  Mix_FreeChunk(mixers);
+}
+
+// An Ogg file cut short or damaged: the pages that are left decode, but the
+// sound must not be taken for whole. Five seconds make several pages.
+TEST_F(SoundTest, DamagedOggGivesMinusOne) {
+  std::optional<Bytes> ogg = MakeOgg(5.0, 44100, 2);
+  if (!ogg) GTEST_SKIP() << "no sox installed";
+  auto cut = [&](double share) { return Bytes(ogg->begin(), ogg->begin() + ogg->size() * share); };
+  Bytes flipped = *ogg;
+  flipped[flipped.size() * 3 / 4] ^= 0x55;  // audio, under a page's checksum
+  Bytes garbled = *ogg;
+  for (size_t i = 4; i < 64; ++i) garbled[i] ^= 0xA5;  // the first page's header
+  Bytes trailed = *ogg;
+  trailed.insert(trailed.end(), {'O', 'g', 'g', 'S', 0, 0, 0});
+  struct Case {
+    const char* what;
+    Bytes image;
+  } cases[] = {
+      {"cut to a tenth", cut(0.1)},       {"cut in half", cut(0.5)},
+      {"cut one byte short", cut(0.9999)}, {"one byte flipped", flipped},
+      {"first page garbled", garbled},     {"a cut page after its end", trailed},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadSoundImage(c.image.data(), static_cast<int>(c.image.size()), -1), -1);
+    WriteBytes(HostFile("bad.ogg"), c.image);
+    EXPECT_EQ(ReadSoundFile(GamePath("bad.ogg").c_str(), 1, -1), -1);
+  }
+  EXPECT_GT(ReadSoundImage(ogg->data(), static_cast<int>(ogg->size()), -1), 0);
 }
 
 TEST(SoundWithoutDevice, EveryOperationRefusesBeforeOpenAndAfterClose) {
