@@ -4,12 +4,13 @@
 # As root it runs apt-get itself; otherwise it prints the command to run.
 set -eu
 
-# The one list of packages. fontconfig gives fc-match, which finds the
-# default font; lame makes the MP3 the sound tests load.
+# The one list of packages. fontconfig and its library find the default
+# font (its cache makes the look-up quick); lame makes the MP3 the sound
+# tests load.
 PACKAGES="
   cmake g++ make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libx11-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
+  libx11-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fontconfig
   xvfb xdotool x11-utils x11-apps imagemagick sox lame

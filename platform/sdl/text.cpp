@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
 #include <cerrno>
@@ -31,15 +32,33 @@ static std::unordered_map<std::string, RenderedText> Cache;
 
 // --- The font ---
 
-// fontconfig's file for a face; empty when fc-match is missing.
+// The file of fontconfig's best match for the pattern; empty when none.
+static std::string MatchedFile(FcConfig* config, FcPattern* pattern) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    if (!match) return "";
+    FcChar8* file = nullptr;
+    std::string found;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        found = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+    return found;
+}
+
+// fontconfig's file for a face, as fc-match would name it, asked in the
+// process: running fc-match costs a shell and two programs' start-up.
+// Empty when fontconfig cannot be set up.
 static std::string MatchFontFile(const char* face) {
-    std::string command = std::string("fc-match -f '%{file}' '") + face + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return "";
     std::string file;
-    char chunk[256];
-    while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) file.append(chunk, got);
-    pclose(pipe);
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face))) {
+        file = MatchedFile(config, pattern);
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
     return file;
 }
 
