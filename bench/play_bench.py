@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import harness  # noqa: E402
 import screens  # noqa: E402
-from harness import Failure, Game, Screen, wait_for  # noqa: E402
+from harness import Failure, Game, Screen, blank_screen, press, wait_for  # noqa: E402
 from screens import UP, Pictures  # noqa: E402
 
 START_SIDE = (200, 40)
@@ -67,26 +67,8 @@ def peak_resident_kib(pid):
     return None
 
 
-def blank_screen(screen):
-    """Paints the whole screen black and takes the paint away again: a new
-    window shows what the screen held beneath it until it first draws, and
-    the last game's title screen must not pass for the next one's."""
-    width, height = screen.size()
-    cover = screen.root.create_window(0, 0, width, height, 0, screen.x.screen().root_depth,
-                                      background_pixel=screen.x.screen().black_pixel,
-                                      override_redirect=True)
-    cover.map()
-    screen.x.sync()
-    cover.destroy()
-    screen.x.sync()
 
 
-def press(hold=0.15):
-    """A left click held long enough that a game slowed by a busy machine
-    still reads the button down (it reads it afresh, never from events)."""
-    harness.xdotool("mousedown", 1)
-    time.sleep(hold)
-    harness.xdotool("mouseup", 1)
 
 
 def click_at(game, x, y):

@@ -160,6 +160,42 @@ def pointer_to_screen(x, y):
     xdotool("mousemove", x, y)
 
 
+def press(hold=0.15):
+    """A left click held long enough that a game slowed by a busy machine
+    still reads the button down (it reads it afresh, never from events)."""
+    xdotool("mousedown", 1)
+    time.sleep(hold)
+    xdotool("mouseup", 1)
+
+
+def blank_screen(screen):
+    """Paints the whole screen black and takes the paint away again: a new
+    window shows what the screen held beneath it until it first draws, and
+    the last game's title screen must not pass for the next one's."""
+    width, height = screen.size()
+    cover = screen.root.create_window(0, 0, width, height, 0, screen.x.screen().root_depth,
+                                      background_pixel=screen.x.screen().black_pixel,
+                                      override_redirect=True)
+    cover.map()
+    screen.x.sync()
+    cover.destroy()
+    screen.x.sync()
+
+
+def release_pack(path, timeout=10):
+    """Opens the FIFO's other end once the game waits on it: it reads an
+    empty file."""
+    def opened():
+        try:
+            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            return None
+    fd = wait_for(opened, timeout)
+    if fd is None:
+        raise Failure("the game never opened %s" % path)
+    os.close(fd)
+
+
 # --- The game -------------------------------------------------------------
 
 class Game:

@@ -22,7 +22,7 @@ import numpy as np
 sys.dont_write_bytecode = True  # keep the source tree clean
 import harness
 import screens
-from harness import Failure, Game, Screen, check, wait_for
+from harness import Failure, Game, Screen, check, release_pack, wait_for
 from screens import EMPTY, RISING, STRUCK, UP, Expected, Pictures
 
 START_SIDE = (200, 40)   # a pointer position well away from the End area
@@ -130,16 +130,6 @@ def hold_packs(folder, names):
     return paths
 
 
-def release_pack(path, timeout=10):
-    """Lets the game past a held pack: it reads an empty file."""
-    def opened():
-        try:
-            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError:
-            return None
-    fd = wait_for(opened, timeout)
-    check(fd is not None, "the game opened %s" % os.path.basename(path))
-    os.close(fd)
 
 
 def loading_stage(run, game, longer_than=None, timeout=10):

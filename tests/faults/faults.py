@@ -36,7 +36,7 @@ sys.path.insert(0, E2E)
 
 import harness  # noqa: E402
 import screens  # noqa: E402
-from harness import Failure, Game, Screen, wait_for  # noqa: E402
+from harness import Failure, Game, Screen, blank_screen, press, release_pack, wait_for  # noqa: E402
 from screens import Pictures  # noqa: E402
 
 PICTURES = ["back.png", "table.bmp", "botan.bmp", "waku.bmp", "zembit.png",
@@ -82,41 +82,11 @@ def hold_pack(folder, name):
     return path
 
 
-def release_pack(path, timeout=10):
-    """Opens the FIFO's other end once the game waits on it: it reads an
-    empty file."""
-    def opened():
-        try:
-            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError:
-            return None
-    fd = wait_for(opened, timeout)
-    if fd is None:
-        raise Failure("the game never opened %s" % path)
-    os.close(fd)
 
 
 # --- Driving one run ----------------------------------------------------------
-def blank_screen(screen):
-    """Paints the whole screen black and takes the paint away again: a new
-    window shows what the screen held beneath it until it first draws, and
-    the last game's title screen must not pass for the next one's."""
-    width, height = screen.size()
-    cover = screen.root.create_window(0, 0, width, height, 0, screen.x.screen().root_depth,
-                                      background_pixel=screen.x.screen().black_pixel,
-                                      override_redirect=True)
-    cover.map()
-    screen.x.sync()
-    cover.destroy()
-    screen.x.sync()
 
 
-def press(hold=0.15):
-    """A left click held long enough that a game slowed by a busy machine
-    still reads the button down (it reads it afresh, never from events)."""
-    harness.xdotool("mousedown", 1)
-    time.sleep(hold)
-    harness.xdotool("mouseup", 1)
 
 
 def wait_shown(game, expected, exclude, what, timeout, unless=None):
