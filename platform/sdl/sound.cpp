@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/mman.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -29,6 +31,7 @@ constexpr int MaxBuffers = 32;
 // of 48 kHz stereo twice over, and far below what an int length holds, so
 // a forged length in a damaged file cannot ask for more.
 constexpr Uint64 MaxDecodedBytes = Uint64(1) << 28;
+constexpr size_t HugePage = size_t(2) << 20;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;
@@ -113,8 +116,21 @@ bool ReadWholeStream(OggVorbis_File& vorbis, Uint8* to, int size, Sint64 sourceS
   return ov_raw_tell(&vorbis) == sourceSize;
 }
 
-// A chunk that owns `samples` (from SDL_malloc), so Mix_FreeChunk frees
-// both; nullptr, with the samples freed, when the mixer refuses it.
+// Room for `size` bytes of decoded samples, its whole 2 MiB stretches in
+// huge pages where the system offers them: faulting in megabytes of fresh
+// memory 4 KiB at a time costs more than decoding into it on a virtual
+// machine. Freed by SDL_free, which is the C library's free, as the kit
+// never replaces SDL's memory functions.
+Uint8* AllocateSamples(size_t size) {
+  void* samples = nullptr;
+  if (posix_memalign(&samples, HugePage, size) != 0) return nullptr;
+  // Only advice: where it is refused, the pages are small as ever.
+  if (size >= HugePage) madvise(samples, size / HugePage * HugePage, MADV_HUGEPAGE);
+  return static_cast<Uint8*>(samples);
+}
+
+// A chunk that owns `samples` (from AllocateSamples), so Mix_FreeChunk
+// frees both; nullptr, with the samples freed, when the mixer refuses it.
 Mix_Chunk* ChunkOwning(Uint8* samples, int size) {
   Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(size));
   if (!chunk) {
@@ -142,7 +158,7 @@ Mix_Chunk* DecodeVorbis(OggVorbis_File& vorbis, Sint64 sourceSize) {
   Uint64 bytes = Uint64(frames) * Uint64(info->channels) * 2;
   if (bytes * Uint64(convert.len_mult) > MaxDecodedBytes) return nullptr;
   convert.len = static_cast<int>(bytes);
-  convert.buf = static_cast<Uint8*>(SDL_malloc(size_t(bytes) * size_t(convert.len_mult)));
+  convert.buf = AllocateSamples(size_t(bytes) * size_t(convert.len_mult));
   if (!convert.buf) return nullptr;
   if (!ReadWholeStream(vorbis, convert.buf, convert.len, sourceSize) ||
       SDL_ConvertAudio(&convert) != 0) {
