@@ -141,25 +141,33 @@ Mix_Chunk* ChunkOwning(Uint8* samples, int size) {
   return chunk;
 }
 
+// Readies `convert` to take the stream's frames of 16-bit samples to the
+// device's format, with a buffer that holds them all; false when there are
+// none or too many, or no conversion exists.
+bool PrepareConversion(const vorbis_info& info, ogg_int64_t frames, SDL_AudioCVT& convert) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (frames <= 0 || Uint64(frames) > MaxDecodedBytes ||
+      !Mix_QuerySpec(&rate, &format, &channels) ||
+      SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, Uint8(info.channels), int(info.rate), format,
+                        Uint8(channels), rate) < 0)
+    return false;
+  Uint64 bytes = Uint64(frames) * Uint64(info.channels) * 2;
+  if (bytes > MaxDecodedBytes / Uint64(convert.len_mult)) return false;
+  convert.len = static_cast<int>(bytes);
+  convert.buf = AllocateSamples(size_t(bytes) * size_t(convert.len_mult));
+  return convert.buf != nullptr;
+}
+
 // The open stream decoded whole and converted to the device's format;
 // nullptr when it cannot be.
 Mix_Chunk* DecodeVorbis(OggVorbis_File& vorbis, Sint64 sourceSize) {
   vorbis_info* info = ov_info(&vorbis, -1);
-  ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  // One link only: a chained stream may change its rate or channels.
-  if (!info || ov_streams(&vorbis) != 1 || frames <= 0 || !Mix_QuerySpec(&rate, &format, &channels))
-    return nullptr;
   SDL_AudioCVT convert;
-  if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, Uint8(info->channels), int(info->rate),
-                        format, Uint8(channels), rate) < 0)
+  // One link only: a chained stream may change its rate or channels.
+  if (!info || ov_streams(&vorbis) != 1 ||
+      !PrepareConversion(*info, ov_pcm_total(&vorbis, -1), convert))
     return nullptr;
-  Uint64 bytes = Uint64(frames) * Uint64(info->channels) * 2;
-  if (bytes * Uint64(convert.len_mult) > MaxDecodedBytes) return nullptr;
-  convert.len = static_cast<int>(bytes);
-  convert.buf = AllocateSamples(size_t(bytes) * size_t(convert.len_mult));
-  if (!convert.buf) return nullptr;
   if (!ReadWholeStream(vorbis, convert.buf, convert.len, sourceSize) ||
       SDL_ConvertAudio(&convert) != 0) {
     SDL_free(convert.buf);
