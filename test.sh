@@ -12,20 +12,12 @@ jobs=$(nproc)
 bash tools/setup-debian.sh
 
 # One Xvfb for every test that needs a window, unless a display is given.
+. "$root/tests/xvfb.sh"
 xvfb_pid=
 runtime_dir=
 stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; [ -n "$runtime_dir" ] && rm -rf "$runtime_dir"; }
 trap stop_xvfb EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+start_xvfb_unless_display 90
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The one-copy lock lives in the runtime folder: a private one keeps a game
 # that runs elsewhere on this machine from refusing the tests' copies.

@@ -18,22 +18,14 @@ cmake --build "$build" -j"$(nproc)" \
   --target zembit assets frame_bench startup_bench music_pack_bench >/dev/null
 
 out=$(mktemp -d)
+. "$root/tests/xvfb.sh"
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$out"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 130 160); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+start_xvfb_unless_display 130
 export SDL_AUDIODRIVER=dummy
 # A one-copy lock of the benchmarks' own, so that a game running beside them
 # does not make theirs refuse to start.
