@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ uint32_t FixedCalendarSeconds() { return calendarSeconds; }
 // A cell kept at a fresh decoy (15) after every frame: a spawn tick's
 // advance turns it to 14, so each frame tells whether a tick ran in it.
 constexpr int SentinelCell = 5;
+
+// A round of 1 ms frames has 60001.
+constexpr size_t MostRoundFrames = 60001;
 
 // One play frame, as presented.
 struct Frame {
@@ -54,7 +58,8 @@ protected:
 
     // Runs one round from counter reading `startMs`, summing up each play
     // frame at its present; the record holds one frame at a time, so a
-    // round of 1 ms frames stays small.
+    // round of 1 ms frames stays small. A round whose clock broke across
+    // the counter's wrap would never end: it is stopped as a failure.
     // `atPump` runs at each message pump, after the frame's start is taken.
     std::vector<Frame> RunObservedRound(uint32_t startMs, bool sentinel,
                                         std::function<void()> atPump = nullptr) {
@@ -74,10 +79,15 @@ protected:
                 if (call.args[1] == 64) frame.seconds = call.text;
             }
             if (!frame.seconds.empty()) frames.push_back(frame);
+            if (frames.size() > MostRoundFrames) throw std::runtime_error("the round did not end");
             if (sentinel) MoleGrid[SentinelCell] = DecoySpawned;
             scripted::calls.clear();
         };
-        EXPECT_EQ(RunGame(), 0);
+        try {
+            EXPECT_EQ(RunGame(), 0);
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << error.what();
+        }
         scripted::onProcessMessage = nullptr;
         scripted::onPresent = nullptr;
         return frames;
@@ -96,13 +106,6 @@ protected:
 
     uint32_t (*savedCalendar)() = ReadCalendarSeconds;
 };
-
-std::vector<uint32_t> TickTimes(const std::vector<Frame>& frames) {
-    std::vector<uint32_t> ticks;
-    for (const Frame& frame : frames)
-        if (frame.ticked) ticks.push_back(frame.startMs);
-    return ticks;
-}
 
 std::vector<std::string> LinesBefore(int end) {
     std::vector<std::string> lines;
@@ -239,35 +242,49 @@ TEST_F(PlayPhase, FirstTickSpawnsFromTheSeedAndShowsNextFrame) {
     }
 }
 
-// 1 ms frames put a frame on every millisecond, so every tick and step
-// falls exactly when due. The counter's wrap at 2^32 and its sign change at
-// 2^31 fall inside the round for some starts; none may change anything.
+// The counter's wrap at 2^32 and its sign change at 2^31 fall inside the
+// round for some starts; none may change anything. 1 ms frames put every
+// tick and step exactly when due. 60 Hz frames make a tick wait for its
+// frame, and the next tick counts from that frame, not from when it fell
+// due: 93 ticks, not 95.
 TEST_F(PlayPhase, SpawnTicksCountdownAndEndAcrossTheCounterRange) {
+    struct Pacing { uint32_t frameMs; size_t frames, ticks; uint32_t tick51, lastTick; };
+    const Pacing pacings[] = {{1, 60001, 95, 38250, 59810}, {0, 3601, 93, 38583, 59583}};
     const uint32_t starts[] = {0, 0xFFFFFFFFu - 30000, 0x7FFFFFFFu - 30000, 0xFFFFFFFFu,
                                0x7FFFFFFFu, 0x80000000u};
-    for (uint32_t start : starts) {
-        SetUp();
-        scripted::frameMs = 1;
-        std::vector<Frame> frames = RunObservedRound(start, true);
-        SCOPED_TRACE("start " + std::to_string(start));
+    for (const Pacing& p : pacings) {
+        for (uint32_t start : starts) {
+            SetUp();
+            scripted::frameMs = p.frameMs;
+            std::vector<Frame> frames = RunObservedRound(start, true);
+            SCOPED_TRACE("frame ms " + std::to_string(p.frameMs) + ", start " + std::to_string(start));
 
-        std::vector<uint32_t> ticks = TickTimes(frames);
-        ASSERT_EQ(ticks.size(), 95u);
-        EXPECT_EQ(ticks[0], 1000u);
-        for (size_t k = 1; k < ticks.size(); k++) {
-            uint32_t wait = k < 51 ? 1000 - 10 * uint32_t(k) : 490;
-            EXPECT_EQ(ticks[k] - ticks[k - 1], wait) << "tick " << k + 1;
-        }
-        EXPECT_EQ(ticks[50], 38250u);
-        EXPECT_EQ(ticks.back(), 59810u);
+            // Each tick on the first frame at or after its wait from the
+            // tick before: 1000, 990, ..., 500, then 490.
+            std::vector<uint32_t> ticks;
+            uint32_t lastTick = 0, before = 0;  // before: the previous frame's start
+            for (const Frame& frame : frames) {
+                uint32_t wait = ticks.size() < 51 ? 1000 - 10 * uint32_t(ticks.size()) : 490;
+                if (frame.ticked) {
+                    ASSERT_GE(frame.startMs - lastTick, wait) << "tick " << ticks.size() + 1 << " early";
+                    ASSERT_LT(before - lastTick, wait) << "tick " << ticks.size() + 1 << " late";
+                    ticks.push_back(frame.startMs);
+                    lastTick = frame.startMs;
+                }
+                before = frame.startMs;
+            }
+            ASSERT_EQ(ticks.size(), p.ticks);
+            EXPECT_EQ(ticks[50], p.tick51);
+            EXPECT_EQ(ticks.back(), p.lastTick);
 
-        // The last frame is the one at 60000 ms; the next loop test ends it.
-        ASSERT_EQ(frames.size(), 60001u);
-        EXPECT_EQ(frames.back().startMs, 60000u);
-        for (const Frame& frame : frames) {
-            int shown = 60 - int(frame.startMs / 1000);
-            ASSERT_EQ(frame.seconds, std::to_string(shown)) << "at " << frame.startMs;
-            ASSERT_EQ(frame.score, Format(TextScoreFormat, 0));
+            // The last frame is the one at 60000 ms; the next loop test ends it.
+            ASSERT_EQ(frames.size(), p.frames);
+            EXPECT_EQ(frames.back().startMs, 60000u);
+            for (const Frame& frame : frames) {
+                int shown = 60 - int(frame.startMs / 1000);
+                ASSERT_EQ(frame.seconds, std::to_string(shown)) << "at " << frame.startMs;
+                ASSERT_EQ(frame.score, Format(TextScoreFormat, 0));
+            }
         }
     }
 }

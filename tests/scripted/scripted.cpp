@@ -50,8 +50,14 @@ std::map<int, std::string> images;
 std::map<int, Sound> sounds;
 int fileSound = -1;  // the sound PlayFileSound keeps
 
+bool Plays(const Sound& sound) { return sound.looping || sound.playingUntil > totalMs; }
+
 void Record(const char* op, std::vector<long long> args, std::string text = "") {
-    if (recording) calls.push_back({op, std::move(args), std::move(text), clockMs});
+    if (!recording) return;
+    std::vector<int> sounding;
+    for (const auto& [handle, sound] : sounds)
+        if (Plays(sound)) sounding.push_back(handle);
+    calls.push_back({op, std::move(args), std::move(text), clockMs, std::move(sounding)});
 }
 
 // Every advance of virtual time goes through here, so a scheduled close is
@@ -121,8 +127,7 @@ int LiveSoundCount() { return int(sounds.size()); }
 
 bool IsSounding(int handle) {
     auto it = sounds.find(handle);
-    if (it == sounds.end()) return false;
-    return it->second.looping || it->second.playingUntil > totalMs;
+    return it != sounds.end() && Plays(it->second);
 }
 
 void Reset() {

@@ -22,6 +22,7 @@ struct Call {
     std::vector<long long> args;
     std::string text;
     uint32_t clockMs;  // the virtual counter when the call was made
+    std::vector<int> sounding;  // the sound handles sounding then
 };
 
 // --- The record ---
