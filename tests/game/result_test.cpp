@@ -1,5 +1,6 @@
 // The result screen and the staff roll on the scripted platform: the tiers,
 // the two endings' step orders, the roll's frames, Escape and a closed window.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,16 @@ int IndexOfCall(const std::string& op, const std::string& name) {
     for (size_t i = 0; i < scripted::calls.size(); i++)
         if (scripted::calls[i].op == op && scripted::calls[i].text == name) return int(i);
     return -1;
+}
+
+// The first call in [from, to] at which the sound was not sounding, or "".
+std::string FirstCallSilentOn(int handle, int from, int to) {
+    for (int i = from; i <= to; i++) {
+        const std::vector<int>& sounding = scripted::calls[i].sounding;
+        if (std::find(sounding.begin(), sounding.end(), handle) == sounding.end())
+            return Describe(scripted::calls[i]);
+    }
+    return "";
 }
 
 int RollStarts() {
@@ -279,6 +290,39 @@ TEST_F(ResultScreen, APlayerWhoClicksEveryMoleThatIsUpEarnsTheStaffRollInOneRoun
         for (int i = rollStart; rollStart >= 0 && i < rollEnd; i++)
             if (scripted::calls[i].op == "PresentFrame") rollPresents++;
         EXPECT_EQ(rollPresents, RollFrames) << "seed " << seed;
+    }
+    ReadCalendarSeconds = savedCalendar;
+}
+
+// The title screen left by Escape, so its tune plays on, then a whole
+// round: both tunes sound from the round's start to the result screen's
+// first wait, the pumping one of the lower tiers or the plain sleep of the
+// top. The round ends 2 s before the counter wraps, so that wait spans it.
+TEST_F(ResultScreen, BothTunesSoundOnFromTheRoundToTheResultScreensFirstWait) {
+    uint32_t (*savedCalendar)() = ReadCalendarSeconds;
+    ReadCalendarSeconds = ChosenSeconds;
+    RoundSeed = 0;
+    struct Case { bool clicks; const char* firstWait; };
+    for (Case c : {Case{false, "WaitMilliseconds"}, Case{true, "PlainSleep"}}) {
+        Fresh();
+        HaltSound(PlayTune);  // silent until the round starts it
+        std::memset(ParticlePool, 0, sizeof ParticlePool);
+        scripted::keysHeld.insert(KeyEscape);
+        EXPECT_EQ(RunTitleScreen(), 0);
+        scripted::keysHeld.clear();
+        if (c.clicks) ClickEveryMoleThatIsUp();
+        scripted::clockMs = 0xFFFFFFFFu - 62000;
+        EXPECT_EQ(RunGame(), 0);
+        int start = IndexOfCall("StartSound", "MUSIC\\play");
+        int wait = scripted::IndexOf(c.firstWait);
+        if (start < 0 || wait < start) {
+            ADD_FAILURE() << "no " << c.firstWait << " after the round";
+            continue;
+        }
+        EXPECT_EQ(FirstCallSilentOn(PlayTune, start + 1, wait), "") << c.firstWait;
+        EXPECT_EQ(FirstCallSilentOn(TitleTune, start + 1, wait), "") << c.firstWait;
+        EXPECT_GT(scripted::calls[wait].clockMs, scripted::calls[wait + 1].clockMs) << "the wait does not span the wrap";
+        EXPECT_EQ(scripted::calls[wait + 1].clockMs - scripted::calls[wait].clockMs, 5000u) << c.firstWait;
     }
     ReadCalendarSeconds = savedCalendar;
 }
