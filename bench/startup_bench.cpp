@@ -130,7 +130,8 @@ int main() {
     if (chdir(runDir ? runDir : ZEMBIT_RUN_DIR_DEFAULT) != 0) return 2;
     Stages stages;
     if (!RunStartUp(stages)) {
-        std::fprintf(stderr, "startup_bench: the kit or a music pack failed, or the title frame was not shown\n");
+        std::fprintf(stderr, "startup_bench: the kit or a music pack failed, or no title frame"
+                             " was shown\n");
         return 1;
     }
     EndKit();
