@@ -1,8 +1,8 @@
 // The cost of one play frame's own work through the SDL platform, on SDL's
-// dummy video driver and without the 60 Hz pacing wait: the steps of the
-// round's frame, called through the game's own functions, with nine moles
-// up and a given number of live sparks. Run from the build's run folder (the
-// pictures are read from DATA/ as the game reads them).
+// dummy video driver and without the 60 Hz pacing wait: the round's own
+// frame, with nine moles up and a given number of live sparks. Run from the
+// build's run folder (the pictures are read from DATA/ as the game reads
+// them).
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,31 +11,20 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
-#include "game/texts.h"
+#include "game/stages.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
 
-const char* const SparkPaths[] = {"DATA\\ctama01.png", "DATA\\ctama02.png",
-                                  "DATA\\ctama03.png", "DATA\\ctama04.png",
-                                  "DATA\\ctama05.png"};
-
-// Starts the kit headless and loads a round's pictures and hit sound, as
-// the start of a round does.
+// Starts the kit headless as the game starts it, then loads a round's
+// pictures and hit sound as a round does.
 bool StartRound() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SetWindowCaption("zembit frame bench");
-    SetScreenMode(256, 160, 16, 60);
-    if (StartKit() != 0) return false;
-    SelectDrawTarget(BackBufferTarget);
+    if (StartPlatform() != 0) return false;
+    BeginLoadingScreen();
     SetFramePacing(false);
-    BackImage = ReadImageFile("DATA\\back.png", 0);
-    TableImage = ReadImageFile("DATA\\table.bmp", 0);
-    ReadImageGrid("DATA\\zembit.png", 4, 4, 1, 42, 42, MolePieces, 0);
-    for (int k = 1; k <= 5; k++) SparkImages[k] = ReadImageFile(SparkPaths[k - 1], 0);
-    HitSound = ReadSoundFile("DATA\\piki-n1.wav", 3, -1);
-    WhiteColour = MakeColor(255, 255, 255);
+    LoadRoundAssets();
     return BackImage > 0 && TableImage > 0 && MolePieces[2] > 0 && SparkImages[5] > 0;
 }
 
@@ -56,37 +45,22 @@ void ArmSparks(int count) {
     }
 }
 
-// One frame, step for step as a round runs it; the spawn tick and the
-// countdown are left with their counter readings only, as on most frames.
-void RunFrameSteps(int secondsLeft) {
-    ProcessMessage();
-    ClearTarget();
-    PutImage(0, 0, BackImage, 1);
-    PutImage(0, 0, TableImage, 1);
-    StrikeCell(PickClickedCell());
-    DrawMoleGrid();
-    DrawSparks();
-    GetMilliseconds(0);
-    GetMilliseconds(0);
-    PutText(0, 16, TextScoreCaption, WhiteColour, 0);
-    PutFormattedText(0, 32, WhiteColour, TextScoreFormat, Score);
-    PutText(0, 48, TextTimeCaption, WhiteColour, 0);
-    PutFormattedText(0, 64, WhiteColour, TextTimeFormat, secondsLeft);
-    PresentFrame();
-    GetMilliseconds(0);
-}
-
 // Arg: live sparks. Time is per frame; a 60 Hz frame lasts 16,667 us. The
-// sparks are re-armed every frame (a few hundred stores), so that each
-// frame draws the same count.
+// round's own frame runs on a clock started with the run, so its spawn
+// ticks and countdown fall as in a round; the moles and the sparks are
+// re-armed every frame (a few hundred stores), so that each frame draws
+// the same.
 void BM_PlayFrame(benchmark::State& state) {
     const int sparks = int(state.range(0));
-    for (int cell = 1; cell <= 9; cell++) MoleGrid[cell] = MoleUp;
     Score = 42;
-    int frame = 0;
+    RoundClock clock = StartClock();
     for (auto _ : state) {
+        for (int cell = 1; cell <= 9; cell++) MoleGrid[cell] = MoleUp;
         ArmSparks(sparks);
-        RunFrameSteps(59 - frame++ / 60 % 60);
+        if (RunPlayFrame(clock) != 0) {
+            state.SkipWithError("the window was closed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(150)->Arg(ParticlePoolSize)

@@ -1,8 +1,8 @@
 // How long the start-up takes, from the kit's start to the first title
-// frame presented, stage by stage, through the game's own functions in the
-// game's own order, with the shipped assets: the window, the loading screen
-// with the three music packs, the chime, the title pictures and the first
-// title frame. Then, apart from that run, how much of each pack's load is
+// frame presented, stage by stage, through the game's own steps in the
+// loading screen's order, with the shipped assets: the window, the loading
+// screen with the three music packs, the chime, the title pictures and the
+// first title frame. Then, apart from that run, how much of each pack's load is
 // its expansion alone. Prints one line of JSON; run it from the build's run
 // folder, or give the folder in ZEMBIT_RUN_DIR. Uses the video driver that
 // the environment gives (under X, a real window).
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/stages.h"
 #include "game/texts.h"
 
 namespace {
@@ -26,13 +27,10 @@ double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-const char* const PackPaths[] = {"MUSIC\\KUD00002.lzs", "MUSIC\\Z02KUD0008.lzs",
-                                 "MUSIC\\WEP00005.lzs"};
-const char* const TitlePaths[] = {"DATA\\zembit-t.png", "DATA\\start1.png", "DATA\\start2.png",
-                                  "DATA\\end1.png", "DATA\\end2.png"};
+const char* const PackPaths[] = {StaffRollPack, PlayPack, TitlePack};
 
 struct Stages {
-    double kit = 0;         // configuring and starting the kit
+    double kit = 0;         // configuring and starting the kit, the screen cleared
     double packs[3] = {};   // each music pack: read, expand, decode
     double chime = 0;       // the chime's load and the title tune's start
     double loadingText = 0; // the four loading texts and their presents
@@ -40,70 +38,40 @@ struct Stages {
     double total = 0;
 };
 
-// One pack as the loading screen loads it; -1 when it is missing.
-int LoadPack(const char* path) {
-    FILE* file = OpenGameFile(path);
-    return file ? LoadMusicPack(file) : -1;
-}
-
-void ShowText(const char* text, int white, double& spent) {
+// Runs one of the game's steps and adds its time to `spent`.
+template <typename Step>
+void AddTime(double& spent, Step step) {
     Clock::time_point start = Clock::now();
-    PutText(128, 144, text, white, 0);
-    PresentFrame();
+    step();
     spent += MsSince(start);
 }
 
-// The first title frame, steps as the title screen runs them; the
-// pointer's side is whatever it is.
-void PresentFirstTitleFrame(int (&pictures)[5]) {
-    for (int k = 0; k < 5; k++) pictures[k] = ReadImageFile(TitlePaths[k], 0);
-    StartSound(TitleTune, PlayLoop, 1);
-    ProcessMessage();
-    IsKeyDown(KeyEscape);
-    PutImage(0, 0, pictures[0], 1);
-    PutText(170, 144, TextVersion, MakeColor(1, 1, 1), 0);
-    int x = 0, y = 0;
-    GetCursorPoint(&x, &y);
-    PutImage(0, 100, pictures[4], 1);
-    PutImage(0, 82, pictures[1], 1);
-    GetMouseButtons();
-    GetMouseButtons();
-    PresentFrame();
-}
-
-// The start-up as the program runs it, up to the first title frame.
+// The start-up as the program runs it, up to the first title frame: the
+// loading screen's stages in its order, each timed.
 bool RunStartUp(Stages& stages) {
     Clock::time_point start = Clock::now();
-    SetLogOutput(0);
-    SetWindowCaption("zembit start-up bench");
-    ChangeWindowMode(1);
-    SetScreenMode(256, 160, 16, 60);
-    if (StartKit() != 0) return false;
-    SetCursorVisible(1);
-    SelectDrawTarget(BackBufferTarget);
-    ClearTarget();
-    int white = MakeColor(255, 255, 255);
+    if (StartPlatform() != 0) return false;
+    int white = BeginLoadingScreen();
     stages.kit = MsSince(start);
-    ShowText(TextLoading0, white, stages.loadingText);
-    int* tunes[3] = {&StaffRollTune, &PlayTune, &TitleTune};
-    for (int k = 0; k < 3; k++) {
-        if (k == 2) ShowText(TextLoading1, white, stages.loadingText);
-        Clock::time_point packStart = Clock::now();
-        *tunes[k] = LoadPack(PackPaths[k]);
-        stages.packs[k] = MsSince(packStart);
-    }
-    ShowText(TextLoading2, white, stages.loadingText);
-    Clock::time_point chimeStart = Clock::now();
-    ChimeSound = ReadSoundFile("DATA\\chime2.wav", 3, -1);
-    StartSound(TitleTune, PlayLoop, 1);
-    stages.chime = MsSince(chimeStart);
-    ShowText(TextLoading3, white, stages.loadingText);
-    Clock::time_point titleStart = Clock::now();
-    int pictures[5];
-    PresentFirstTitleFrame(pictures);
-    stages.title = MsSince(titleStart);
+    auto showText = [&](const char* text) {
+        AddTime(stages.loadingText, [&] { ShowLoadingText(text, white); });
+    };
+    showText(TextLoading0);
+    AddTime(stages.packs[0], LoadStaffRollTune);
+    AddTime(stages.packs[1], LoadPlayTune);
+    showText(TextLoading1);
+    AddTime(stages.packs[2], LoadTitleTune);
+    showText(TextLoading2);
+    AddTime(stages.chime, LoadChime);
+    showText(TextLoading3);
+    int clickLatch = 0;
+    int title = 0;
+    AddTime(stages.title, [&] {
+        StartTitleScreen();
+        title = RunTitleFrame(clickLatch);
+    });
     stages.total = MsSince(start);
-    return StaffRollTune > 0 && PlayTune > 0 && TitleTune > 0 && pictures[0] > 0;
+    return StaffRollTune > 0 && PlayTune > 0 && TitleTune > 0 && title == TitleGoesOn;
 }
 
 std::vector<uint8_t> ReadWhole(const char* path) {
@@ -162,7 +130,8 @@ int main() {
     if (chdir(runDir ? runDir : ZEMBIT_RUN_DIR_DEFAULT) != 0) return 2;
     Stages stages;
     if (!RunStartUp(stages)) {
-        std::fprintf(stderr, "startup_bench: the kit, a music pack or a title picture failed\n");
+        std::fprintf(stderr, "startup_bench: the kit or a music pack failed, or no title frame"
+                             " was shown\n");
         return 1;
     }
     EndKit();

@@ -54,7 +54,7 @@ int DrawScaled(int factor);
 int RunGame();
 
 extern int Score;        // reset by RunGame, raised by StrikeCell
-extern int WhiteColour;  // taken by RunGame, used by the result texts
+extern int WhiteColour;  // taken with a round's loads, used by the result texts
 extern int BackImage;    // play frames and the result screen
 extern int TableImage;   // play frames
 extern int ButtonImage;  // the result screen's "press any key" picture

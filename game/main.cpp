@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/stages.h"
 #include "game/texts.h"
 
 int StaffRollTune;
@@ -23,12 +24,6 @@ constexpr char WindowCaption[] = "zembit!QJ";
 constexpr int LoadingTextX = 128;
 constexpr int LoadingTextY = 144;
 
-// Each stage's text goes over the last without clearing: the dots grow.
-void ShowLoadingText(const char* text, int white) {
-    PutText(LoadingTextX, LoadingTextY, text, white, 0);
-    PresentFrame();
-}
-
 // A pack that cannot be opened leaves its tune silent for the whole run.
 int LoadTune(const char* path) {
     FILE* file = OpenGameFile(path);
@@ -40,19 +35,49 @@ int LoadTune(const char* path) {
     return LoadMusicPack(file);
 }
 
-void RunLoadingScreen() {
+}  // namespace
+
+int StartPlatform() {
+    SetLogOutput(0);
+    SetWindowCaption(WindowCaption);
+    ChangeWindowMode(1);
+    SetScreenMode(256, 160, 16, 60);
+    return StartKit();
+}
+
+int BeginLoadingScreen() {
     SetCursorVisible(1);
     SelectDrawTarget(BackBufferTarget);
     ClearTarget();
-    int white = MakeColor(255, 255, 255);
-    ShowLoadingText(TextLoading0, white);
-    StaffRollTune = LoadTune("MUSIC\\KUD00002.lzs");
-    PlayTune = LoadTune("MUSIC\\Z02KUD0008.lzs");
-    ShowLoadingText(TextLoading1, white);
-    TitleTune = LoadTune("MUSIC\\WEP00005.lzs");
-    ShowLoadingText(TextLoading2, white);
+    return MakeColor(255, 255, 255);
+}
+
+// Each stage's text goes over the last without clearing: the dots grow.
+void ShowLoadingText(const char* text, int white) {
+    PutText(LoadingTextX, LoadingTextY, text, white, 0);
+    PresentFrame();
+}
+
+void LoadStaffRollTune() { StaffRollTune = LoadTune(StaffRollPack); }
+void LoadPlayTune() { PlayTune = LoadTune(PlayPack); }
+void LoadTitleTune() { TitleTune = LoadTune(TitlePack); }
+
+void LoadChime() {
     ChimeSound = ReadSoundFile("DATA\\chime2.wav", 3, -1);
     StartSound(TitleTune, PlayLoop, 1);
+}
+
+namespace {
+
+void RunLoadingScreen() {
+    int white = BeginLoadingScreen();
+    ShowLoadingText(TextLoading0, white);
+    LoadStaffRollTune();
+    LoadPlayTune();
+    ShowLoadingText(TextLoading1, white);
+    LoadTitleTune();
+    ShowLoadingText(TextLoading2, white);
+    LoadChime();
     ShowLoadingText(TextLoading3, white);
 }
 
@@ -68,11 +93,7 @@ void RunMainLoop() {
 }  // namespace
 
 int GameMain() {
-    SetLogOutput(0);
-    SetWindowCaption(WindowCaption);
-    ChangeWindowMode(1);
-    SetScreenMode(256, 160, 16, 60);
-    if (StartKit() == -1) return -1;
+    if (StartPlatform() == -1) return -1;
     RunLoadingScreen();
     RunMainLoop();
     EndKit();

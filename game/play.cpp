@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/game.h"
+#include "game/stages.h"
 #include "game/texts.h"
 
 int Score;
@@ -28,15 +29,6 @@ constexpr const char* SparkPaths[] = {
     "DATA\\ctama04.png", "DATA\\ctama05.png",
 };
 
-// The round's clock: counter readings and what they pace.
-struct RoundClock {
-    int gameStart;
-    int lastTick;
-    int lastSecond;
-    int secondsLeft;
-    int spawnInterval;
-};
-
 // Milliseconds from `then` to `now` on a counter that wraps at 2^32.
 uint32_t ElapsedMs(int now, int then) { return uint32_t(now) - uint32_t(then); }
 
@@ -48,27 +40,6 @@ void LoadMoleSheet() {
         piece = -1;
     }
     ReadImageGrid("DATA\\zembit.png", 4, 4, 1, 42, 42, MolePieces, 0);
-}
-
-// Every round reads its pictures and its hit sound afresh.
-void LoadRoundAssets() {
-    ReloadImage(BackImage, "DATA\\back.png");
-    ReloadImage(TableImage, "DATA\\table.bmp");
-    ReloadImage(ButtonImage, "DATA\\botan.bmp");
-    ReloadImage(FrameImage, "DATA\\waku.bmp");
-    LoadMoleSheet();
-    for (int k = 1; k <= 5; k++) ReloadImage(SparkImages[k], SparkPaths[k - 1]);
-    ReloadSound(HitSound, "DATA\\piki-n1.wav", 3);
-}
-
-RoundClock StartClock() {
-    RoundClock clock;
-    clock.gameStart = GetMilliseconds(0);
-    clock.lastTick = clock.gameStart;
-    clock.lastSecond = GetMilliseconds(0);
-    clock.secondsLeft = 60;
-    clock.spawnInterval = FirstSpawnInterval;
-    return clock;
 }
 
 // Ticks that fell due while a frame was late are not caught up.
@@ -94,12 +65,32 @@ void DrawHeadsUp(int secondsLeft) {
     PutFormattedText(0, 64, WhiteColour, TextTimeFormat, secondsLeft);
 }
 
-void RunPlayFrame(RoundClock& clock) {
-    if (ProcessMessage() != 0) {
-        // A window closed during play ends the program here, with no results.
-        EndKit();
-        std::exit(0);
-    }
+}  // namespace
+
+// Every round reads its pictures and its hit sound afresh.
+void LoadRoundAssets() {
+    ReloadImage(BackImage, "DATA\\back.png");
+    ReloadImage(TableImage, "DATA\\table.bmp");
+    ReloadImage(ButtonImage, "DATA\\botan.bmp");
+    ReloadImage(FrameImage, "DATA\\waku.bmp");
+    LoadMoleSheet();
+    for (int k = 1; k <= 5; k++) ReloadImage(SparkImages[k], SparkPaths[k - 1]);
+    ReloadSound(HitSound, "DATA\\piki-n1.wav", 3);
+    WhiteColour = MakeColor(255, 255, 255);
+}
+
+RoundClock StartClock() {
+    RoundClock clock;
+    clock.gameStart = GetMilliseconds(0);
+    clock.lastTick = clock.gameStart;
+    clock.lastSecond = GetMilliseconds(0);
+    clock.secondsLeft = 60;
+    clock.spawnInterval = FirstSpawnInterval;
+    return clock;
+}
+
+int RunPlayFrame(RoundClock& clock) {
+    if (ProcessMessage() != 0) return -1;
     ClearTarget();
     PutImage(0, 0, BackImage, 1);
     PutImage(0, 0, TableImage, 1);
@@ -111,20 +102,24 @@ void RunPlayFrame(RoundClock& clock) {
     RunCountdown(clock);
     DrawHeadsUp(clock.secondsLeft);
     PresentFrame();
+    return 0;
 }
-
-}  // namespace
 
 int RunGame() {
     LoadRoundAssets();
-    WhiteColour = MakeColor(255, 255, 255);
     StartSound(PlayTune, PlayLoop, 1);
     SeedRandom(ReadCalendarSeconds());
     Score = 0;
     // Loading is over before the clock starts, so it costs the player nothing.
     RoundClock clock = StartClock();
     for (int cell = 1; cell <= 9; cell++) MoleGrid[cell] = MoleEmpty;
-    while (ElapsedMs(GetMilliseconds(0), clock.gameStart) <= RoundMs) RunPlayFrame(clock);
+    while (ElapsedMs(GetMilliseconds(0), clock.gameStart) <= RoundMs) {
+        if (RunPlayFrame(clock) != 0) {
+            // A window closed during play ends the program here, with no results.
+            EndKit();
+            std::exit(0);
+        }
+    }
     RunResultScreen();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The title screen: the title picture, the version text, and a Start and an
 // End button, each drawn from one of two pictures by where the pointer is.
 #include "game/game.h"
+#include "game/stages.h"
 #include "game/texts.h"
 
 namespace {
@@ -56,20 +57,29 @@ int TakeClick(int overEnd) {
 
 }  // namespace
 
-int RunTitleScreen() {
+void StartTitleScreen() {
     LoadTitlePictures();
     StartSound(TitleTune, PlayLoop, 1);
+}
+
+int RunTitleFrame(int& clickLatch) {
+    if (ProcessMessage() != 0) return 0;
+    if (IsKeyDown(KeyEscape) != 0) return 0;
+    int overEnd = DrawTitleFrame();
+    // A button held since entry (say, from the result screen) has to be
+    // seen up once before a press counts.
+    if ((GetMouseButtons() & MouseLeft) == 0) clickLatch = 1;
+    if ((GetMouseButtons() & MouseLeft) != 0 && clickLatch == 1) return TakeClick(overEnd);
+    // The frame of a click is left unpresented: the window keeps the
+    // one before through the chime.
+    PresentFrame();
+    return TitleGoesOn;
+}
+
+int RunTitleScreen() {
+    StartTitleScreen();
     int clickLatch = 0;
-    for (;;) {
-        if (ProcessMessage() != 0) return 0;
-        if (IsKeyDown(KeyEscape) != 0) return 0;
-        int overEnd = DrawTitleFrame();
-        // A button held since entry (say, from the result screen) has to be
-        // seen up once before a press counts.
-        if ((GetMouseButtons() & MouseLeft) == 0) clickLatch = 1;
-        if ((GetMouseButtons() & MouseLeft) != 0 && clickLatch == 1) return TakeClick(overEnd);
-        // The frame of a click is left unpresented: the window keeps the
-        // one before through the chime.
-        PresentFrame();
-    }
+    int result = TitleGoesOn;
+    while (result == TitleGoesOn) result = RunTitleFrame(clickLatch);
+    return result;
 }
