@@ -447,7 +447,7 @@ TEST_F(SoundTest, ATuneFromAPackStartedTwiceSoundsOnce) {
   ASSERT_GT(tune, 0);
   EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
   EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
-  EXPECT_EQ(SoundingChannels(), 1);
+  EXPECT_EQ(SoundingChannels(), 1) << "the tune plays over itself";
 }
 
 // --- The device ---
