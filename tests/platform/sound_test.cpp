@@ -578,7 +578,8 @@ TEST_F(DiskTest, LoopRepeatsPastItsLengthAndFallsSilentWhenHalted) {
   // Past what the file buffer and the mixer's queue held at the halt, all
   // is silence, and there is enough of it to hear a tone in.
   Bytes tail(raw.begin() + std::min<size_t>(raw.size(), haltedAt + 16384), raw.end());
-  ASSERT_GE(tail.size(), static_cast<size_t>(0.15 * rate_) * 4) << "too little output after the halt";
+  ASSERT_GE(tail.size(), static_cast<size_t>(0.15 * rate_) * 4)
+      << "too little output after the halt";
   EXPECT_EQ(Listen(tail, rate_).seconds, 0);
 }
 

@@ -44,9 +44,11 @@ Glyphs GlyphsFromFont(const char* utf8, int style) {
     TTF_SetFontHinting(font, TTF_HINTING_MONO);
     if (SDL_Surface* solid = TTF_RenderUTF8_Solid(font, utf8, SDL_Color{255, 255, 255, 255})) {
         glyphs.width = solid->w, glyphs.height = solid->h;
-        for (int y = 0; y < solid->h; ++y)
-            for (int x = 0; x < solid->w; ++x)
-                glyphs.mask.push_back(static_cast<uint8_t*>(solid->pixels)[y * solid->pitch + x] != 0);
+        // A solid render is 8-bit with index 0 as the background.
+        for (int y = 0; y < solid->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(solid->pixels) + y * solid->pitch;
+            for (int x = 0; x < solid->w; ++x) glyphs.mask.push_back(row[x] != 0);
+        }
         SDL_FreeSurface(solid);
     }
     TTF_CloseFont(font);
