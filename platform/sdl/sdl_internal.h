@@ -48,6 +48,8 @@ void DrawMask(int x, int y, int width, int height, const uint8_t* mask, int colo
 bool StartText();
 // text: closes the font, the converter and the cache; called by EndKit.
 void EndText();
+// text: the file the default font was opened from; empty while none is open.
+const std::string& DefaultFontFile();
 
 // time: sleeps until the next 60 Hz frame deadline; PresentFrame calls it
 // after showing the frame. Falls back in step when a frame ran late.

@@ -27,6 +27,7 @@ struct RenderedText {
 };
 
 static TTF_Font* Font = nullptr;
+static std::string FontFile;
 static iconv_t ToUtf8 = reinterpret_cast<iconv_t>(-1);
 static std::unordered_map<std::string, RenderedText> Cache;
 
@@ -70,7 +71,10 @@ static TTF_Font* OpenDefaultFont() {
     };
     for (const std::string& file : candidates) {
         if (file.empty()) continue;
-        if (TTF_Font* font = TTF_OpenFont(file.c_str(), FontPixels)) return font;
+        if (TTF_Font* font = TTF_OpenFont(file.c_str(), FontPixels)) {
+            FontFile = file;
+            return font;
+        }
     }
     return nullptr;
 }
@@ -89,10 +93,13 @@ void EndText() {
     Cache.clear();
     if (Font) TTF_CloseFont(Font);
     Font = nullptr;
+    FontFile.clear();
     if (ToUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(ToUtf8);
     ToUtf8 = reinterpret_cast<iconv_t>(-1);
     TTF_Quit();
 }
+
+const std::string& DefaultFontFile() { return FontFile; }
 
 // --- Shift-JIS to UTF-8 ---
 

@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "tools/music_pack_writer.h"
 
 namespace {
 
@@ -435,6 +437,19 @@ TEST_F(SoundTest, PlayFileSoundReplacesItsLastSound) {
   EXPECT_EQ(SoundingChannels(), 0);
 }
 
+// A tune loaded from its pack as the game loads it, started again while it
+// sounds: its one buffer starts over rather than playing over itself.
+TEST_F(SoundTest, ATuneFromAPackStartedTwiceSoundsOnce) {
+  WriteBytes(HostFile("tune.lzs"), PackMusic(MakeWave(2.0)));
+  FILE* pack = std::fopen(HostFile("tune.lzs").c_str(), "rb");
+  ASSERT_NE(pack, nullptr);
+  int tune = LoadMusicPack(pack);
+  ASSERT_GT(tune, 0);
+  EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
+  EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
+  EXPECT_EQ(SoundingChannels(), 1) << "the tune plays over itself";
+}
+
 // --- The device ---
 
 TEST(AudioDevice, OpensWhateverTheDriverAndFallsBackToDummy) {
@@ -555,15 +570,16 @@ TEST_F(DiskTest, LoopRepeatsPastItsLengthAndFallsSilentWhenHalted) {
   ASSERT_EQ(HaltSound(loop), 0);
   off_t haltedAt = OutputSize();
   WaitForOutput(0.3);
-  ASSERT_GT(OutputSize(), haltedAt);
 
   Bytes raw = ReadBytes(output_);
   Heard heard = Output();
   EXPECT_GE(heard.seconds, 0.4);
   EXPECT_NEAR(heard.hz, ToneHz, ToneHz * 0.03) << "the loop joins without a break in the tone";
   // Past what the file buffer and the mixer's queue held at the halt, all
-  // is silence.
+  // is silence, and there is enough of it to hear a tone in.
   Bytes tail(raw.begin() + std::min<size_t>(raw.size(), haltedAt + 16384), raw.end());
+  ASSERT_GE(tail.size(), static_cast<size_t>(0.15 * rate_) * 4)
+      << "too little output after the halt";
   EXPECT_EQ(Listen(tail, rate_).seconds, 0);
 }
 

@@ -201,12 +201,47 @@ TEST_F(VideoTest, TheBackBufferKeepsItsContentAcrossPresentsUntilCleared) {
     EXPECT_EQ(CountPixels(0), Width * Height);
 }
 
+// The milliseconds from each present's return to the next one's.
+std::vector<double> PresentIntervals(int presents) {
+    std::vector<double> intervals;
+    auto last = std::chrono::steady_clock::now();
+    for (int i = 0; i < presents; ++i) {
+        PresentFrame();
+        intervals.push_back(MillisecondsSince(last));
+        last = std::chrono::steady_clock::now();
+    }
+    return intervals;
+}
+
+double Total(const std::vector<double>& intervals) {
+    double total = 0;
+    for (double interval : intervals) total += interval;
+    return total;
+}
+
+double Median(std::vector<double> intervals) {
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    return intervals[intervals.size() / 2];
+}
+
 TEST_F(VideoTest, PresentsArePacedToSixtyFramesASecond) {
     PresentFrame();  // the first present sets the pace
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 30; ++i) PresentFrame();
-    // 30 frames at 60 Hz take 500 ms; the dummy driver alone does thousands.
-    EXPECT_GE(MillisecondsSince(start), 450.0);
+    std::vector<double> intervals = PresentIntervals(60);
+    // 60 frames at 60 Hz take a second; the dummy driver alone does thousands.
+    EXPECT_GE(Total(intervals), 900.0);
+    // A 50 Hz frame takes 20 ms. The median, as a loaded machine wakes the
+    // sleeper late now and then, and a late wake-up only stretches its frame.
+    EXPECT_NEAR(Median(intervals), 1000.0 / 60, 1.5);
+}
+
+TEST_F(VideoTest, AfterAFrameThatRunsLateTheFramesFallBackInStep) {
+    PresentFrame();
+    PresentFrame();
+    SDL_Delay(200);  // a frame's work overruns by a dozen frames
+    PresentFrame();
+    // Paced from the late frame on, 15 frames take 250 ms; catching up on
+    // the missed deadlines would rush out the first dozen at once.
+    EXPECT_GE(Total(PresentIntervals(15)), 225.0);
 }
 
 TEST(VideoWithoutKit, EveryDrawingOperationRefusesQuietly) {
