@@ -46,12 +46,13 @@ class Run:
         self.runtime = tempfile.mkdtemp(prefix="zembit-e2e-runtime-")
         self.temporary.append(self.runtime)
 
-    def start(self, run_dir=None, name="game"):
+    def start(self, run_dir=None, name="game", **options):
         """Starts the game with the pointer where its centred window will be,
         so that the window gets the focus that follows the pointer."""
         width, height = self.screen.size()
         harness.pointer_to_screen(width // 2, height // 2)
-        game = Game(self.screen, run_dir or self.run_dir, self.shots, name, self.runtime)
+        game = Game(self.screen, run_dir or self.run_dir, self.shots, name, self.runtime,
+                    **options)
         self.games.append(game)
         return game
 
@@ -238,12 +239,16 @@ def check_version_text(shot):
 
 
 def end_from_title(run, game, pictures, under):
+    click_end(run, game, pictures, under)
+    check(game.stdout() == b"", "nothing on standard output")
+
+
+def click_end(run, game, pictures, under):
     game.move(127, 123)
     wait_screen(run, game, screens.title_expected(pictures, True, under=under),
                 "title with the End pair", screens.title_exclude(), timeout=3)
     game.click()
     expect_exit(game, 0, 5, "End clicked")
-    check(game.stdout() == b"", "nothing on standard output")
 
 
 # --- One copy at a time -----------------------------------------------------
@@ -535,6 +540,29 @@ def scenario_music_missing(run):
           "standard output holds the open error three times: %r" % game.stdout())
 
 
+MOST_MEMORY = 1 << 30   # bytes the game may allocate in the closed-pipes run
+
+
+def scenario_closed_pipes(run):
+    """With standard output and error pipes whose reader has gone, writing
+    to them fails and the game goes on: an allocation error (a sparse pack
+    larger than the game may allocate), an open error (a pack missing) and
+    libpng's complaint about a damaged button picture."""
+    folder = run.private_run_folder()
+    music = lambda name: os.path.join(folder, "MUSIC", name)
+    with open(music("KUD00002.lzs"), "r+b") as pack:
+        pack.truncate(4 * MOST_MEMORY)
+    os.remove(music("Z02KUD0008.lzs"))
+    button = os.path.join(folder, "DATA", "end2.png")
+    os.truncate(button, os.path.getsize(button) // 2)
+    pictures = Pictures(folder, absent=["end2.png"])
+    game = run.start(folder, closed_pipes=True, most_memory=MOST_MEMORY)
+    first_title(run, game, pictures)
+    time.sleep(1)
+    check(game.running(), "the game still runs a second after its title screen")
+    click_end(run, game, pictures, Expected.unknown())
+
+
 def break_pictures(folder, variant):
     """Removes or damages pictures in a run folder; the names of those broken."""
     data = lambda name: os.path.join(folder, "DATA", name)
@@ -592,8 +620,7 @@ def report_games(run):
                 run.save(game.shot(), "at-failure")
             except harness.XError:
                 pass
-        print("%s: exit code %s, stderr: %s" % (os.path.basename(game.stdout_path),
-                                                game.process.poll(), game.stderr()))
+        print("%s: exit code %s, stderr: %s" % (game.name, game.process.poll(), game.stderr()))
 
 
 SCENARIOS = {name[len("scenario_"):]: value for name, value in globals().items()
