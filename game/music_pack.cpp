@@ -16,6 +16,12 @@ constexpr int32_t HeaderSize = 12;
 constexpr uint64_t MostBytesPerPayloadByte = 85;
 const char* const MemoryAllocError = "    Memory alloc Error!!\n";
 
+// Flushed at once, as the open error is: still seen if the game is killed later.
+void ReportAllocFailure() {
+    std::fputs(MemoryAllocError, stdout);
+    std::fflush(stdout);
+}
+
 struct PackHeader {
     uint32_t expandedSize;
     int32_t totalSize;
@@ -105,7 +111,7 @@ int ExpandAndLoad(uint8_t* pack, size_t fileLength) {
     size_t imageSize = header.expandedSize > 0 ? header.expandedSize : 1;
     uint8_t* image = static_cast<uint8_t*>(std::malloc(imageSize));
     if (image == nullptr) {
-        std::fputs(MemoryAllocError, stdout);
+        ReportAllocFailure();
         std::free(pack);
         return -1;
     }
@@ -127,7 +133,7 @@ int LoadMusicPack(FILE* file) {
     }
     uint8_t* pack = static_cast<uint8_t*>(std::malloc(size_t(length)));
     if (pack == nullptr) {
-        std::fputs(MemoryAllocError, stdout);
+        ReportAllocFailure();
         std::fclose(file);
         return -1;
     }

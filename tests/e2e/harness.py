@@ -7,6 +7,7 @@ without one and `xdotool windowclose` would crash SDL instead.
 """
 
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -198,22 +199,53 @@ def release_pack(path, timeout=10):
 
 # --- The game -------------------------------------------------------------
 
+def closed_pipe():
+    """The write end of a pipe whose reader has gone."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+def sanitized(program):
+    """True for a program built with AddressSanitizer."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 class Game:
     """One run of the game, started from `run_dir` (its working directory,
-    with DATA/ and MUSIC/ beside the executable)."""
+    with DATA/ and MUSIC/ beside the executable). With `closed_pipes` its
+    standard output and error are pipes nobody reads; with `most_memory` no
+    allocation of more bytes than that can succeed."""
 
-    def __init__(self, screen, run_dir, log_dir, name="game", runtime_dir=None):
+    def __init__(self, screen, run_dir, log_dir, name="game", runtime_dir=None,
+                 closed_pipes=False, most_memory=None):
         self.screen = screen
-        self.run_dir = run_dir
+        self.run_dir, self.name = run_dir, name
         self.stdout_path = os.path.join(log_dir, name + "-stdout.txt")
         self.stderr_path = os.path.join(log_dir, name + "-stderr.txt")
         self.window = None
+        program = os.path.join(run_dir, "zembit")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         if runtime_dir:
             env["XDG_RUNTIME_DIR"] = runtime_dir
-        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([os.path.join(run_dir, "zembit")],
-                                            cwd=run_dir, env=env, stdout=out, stderr=err)
+        limit = None
+        if most_memory and sanitized(program):
+            # The sanitizer needs terabytes of address space; it has a bound of its own.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + (
+                ":allocator_may_return_null=1:max_allocation_size_mb=%d" % (most_memory >> 20))
+        elif most_memory:
+            limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (most_memory, most_memory))
+        if closed_pipes:
+            self.stdout_path = self.stderr_path = None
+            out, err = closed_pipe(), closed_pipe()
+        else:
+            out, err = (os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+                        for path in (self.stdout_path, self.stderr_path))
+        self.process = subprocess.Popen([program], cwd=run_dir, env=env, stdout=out,
+                                        stderr=err, preexec_fn=limit)
+        os.close(out)
+        os.close(err)
         self.started = time.monotonic()
 
     def running(self):
@@ -287,6 +319,8 @@ class Game:
             return f.read()
 
     def stderr(self):
+        if self.stderr_path is None:
+            return "(a pipe nobody reads)"
         with open(self.stderr_path, "rb") as f:
             return f.read().decode("utf-8", "replace").strip()
 

@@ -46,12 +46,13 @@ class Run:
         self.runtime = tempfile.mkdtemp(prefix="zembit-e2e-runtime-")
         self.temporary.append(self.runtime)
 
-    def start(self, run_dir=None, name="game"):
+    def start(self, run_dir=None, name="game", **options):
         """Starts the game with the pointer where its centred window will be,
         so that the window gets the focus that follows the pointer."""
         width, height = self.screen.size()
         harness.pointer_to_screen(width // 2, height // 2)
-        game = Game(self.screen, run_dir or self.run_dir, self.shots, name, self.runtime)
+        game = Game(self.screen, run_dir or self.run_dir, self.shots, name, self.runtime,
+                    **options)
         self.games.append(game)
         return game
 
@@ -194,7 +195,7 @@ def scenario_startup(run):
     shot = wait_screen(run, game, shown, "title screen", screens.title_exclude(), timeout=30)
     check_version_text(shot)
     check_baselines(shot, loading)
-    check_loading_text_kept(shot, loading, shown)
+    check_loading_text_kept(shot, loading, pictures)
     check_hover(run, game, pictures, shown)
     game.click_at(166, 132)
     expect_exit(game, 0, 5, "End clicked at (166, 132)")
@@ -210,15 +211,22 @@ def check_baselines(title_shot, loading):
           "(rows %s and %s below it)" % (n_bottom, version_bottom))
 
 
-def check_loading_text_kept(shot, loading, title):
-    """The title screen never clears: where its pictures leave the loading
-    text's place undrawn, the text still shows."""
+def check_loading_text_kept(shot, loading, pictures):
+    """The title screen never clears: each pixel of the loading text (left
+    of the version text) shows the title's pictures where they draw over it,
+    and stays white where they leave it undrawn. The shipped title picture
+    has no black pixel, so it covers the whole text; without it all shows."""
     x0, y0, x1, y1 = screens.LOADING_TEXT_BOX
-    undrawn = ~title.known[y0:y1, x0:x1] & ~screens.title_exclude()[y0:y1, x0:x1]
-    text = loading & undrawn
-    if text.any():
-        kept = screens.whitish(shot[y0:y1, x0:x1])[text]
-        check(kept.all(), "the loading text stays visible under the title screen")
+    box = shot[y0:y1, x0:x1]
+    title = screens.title_expected(pictures, False)
+    drawn, wanted = title.known[y0:y1, x0:x1], title.rgb[y0:y1, x0:x1]
+    text = loading & ~screens.title_exclude()[y0:y1, x0:x1]
+    covered = text & drawn & (np.abs(box.astype(int) - wanted).max(axis=2) <= screens.TOLERANCE)
+    kept = text & ~drawn & screens.whitish(box)
+    check(text.any() and (covered | kept).sum() == text.sum(),
+          "the loading text's %d pixels left of the version text: %d show the title "
+          "picture over them, %d stay white, %d show something else"
+          % (text.sum(), covered.sum(), kept.sum(), text.sum() - (covered | kept).sum()))
 
 
 def first_title(run, game, pictures):
@@ -238,12 +246,16 @@ def check_version_text(shot):
 
 
 def end_from_title(run, game, pictures, under):
+    click_end(run, game, pictures, under)
+    check(game.stdout() == b"", "nothing on standard output")
+
+
+def click_end(run, game, pictures, under):
     game.move(127, 123)
     wait_screen(run, game, screens.title_expected(pictures, True, under=under),
                 "title with the End pair", screens.title_exclude(), timeout=3)
     game.click()
     expect_exit(game, 0, 5, "End clicked")
-    check(game.stdout() == b"", "nothing on standard output")
 
 
 # --- One copy at a time -----------------------------------------------------
@@ -311,6 +323,11 @@ class RoundWatch:
         self.scores.append(screens.hud_band(shot, "score", self.board))
         self.first_seconds = screens.hud_band(shot, "seconds", self.board)
         return self.started
+
+    def seconds_counted(self, shot):
+        """The seconds shown are no longer those of the first frame."""
+        return not np.array_equal(screens.hud_band(shot, "seconds", self.board),
+                                  self.first_seconds)
 
     def quiet(self):
         return time.monotonic() - self.last_click > SPARKS_GONE
@@ -386,8 +403,7 @@ def watch_moles_come_up(watch, timeout=8):
           "moles come up: looks seen %s" % sorted(watch.seen))
     shot, _ = watch.observe()
     watch.run.save(shot, "round")
-    seconds = screens.hud_band(shot, "seconds", watch.board)
-    check(not np.array_equal(seconds, watch.first_seconds), "the seconds count down")
+    check(watch.seconds_counted(shot), "the seconds count down")
 
 
 def check_empty_hole_click(watch):
@@ -535,6 +551,29 @@ def scenario_music_missing(run):
           "standard output holds the open error three times: %r" % game.stdout())
 
 
+MOST_MEMORY = 1 << 30   # bytes the game may allocate in the closed-pipes run
+
+
+def scenario_closed_pipes(run):
+    """With standard output and error pipes whose reader has gone, writing
+    to them fails and the game goes on: an allocation error (a sparse pack
+    larger than the game may allocate), an open error (a pack missing) and
+    libpng's complaint about a damaged button picture."""
+    folder = run.private_run_folder()
+    music = lambda name: os.path.join(folder, "MUSIC", name)
+    with open(music("KUD00002.lzs"), "r+b") as pack:
+        pack.truncate(4 * MOST_MEMORY)
+    os.remove(music("Z02KUD0008.lzs"))
+    button = os.path.join(folder, "DATA", "end2.png")
+    os.truncate(button, os.path.getsize(button) // 2)
+    pictures = Pictures(folder, absent=["end2.png"])
+    game = run.start(folder, closed_pipes=True, most_memory=MOST_MEMORY)
+    first_title(run, game, pictures)
+    time.sleep(1)
+    check(game.running(), "the game still runs a second after its title screen")
+    click_end(run, game, pictures, Expected.unknown())
+
+
 def break_pictures(folder, variant):
     """Removes or damages pictures in a run folder; the names of those broken."""
     data = lambda name: os.path.join(folder, "DATA", name)
@@ -557,20 +596,36 @@ def break_pictures(folder, variant):
 
 
 def pictures_broken(run, variant):
+    """Both variants break the title picture, so the loading text shows
+    under the first title screen."""
     folder = run.private_run_folder()
     broken = break_pictures(folder, variant)
     pictures = Pictures(folder, absent=broken)
+    held = hold_packs(folder, ["WEP00005.lzs"])
     game = run.start(folder)
-    first_title(run, game, pictures)
+    game.find_window()
+    loading = loading_stage(run, game)
+    release_pack(held[0])
+    check_loading_text_kept(first_title(run, game, pictures), loading, pictures)
     game.press_escape()
     watch = RoundWatch(run, game, pictures)
     watch.begin()
     if pictures.get("zembit.png") is not None:
         watch_moles_come_up(watch)
     else:
-        wait_for(lambda: watch.observe() and time.monotonic() - watch.started > 3, 5)
-        check(watch.seen <= {EMPTY}, "without the mole sheet no mole is drawn")
+        watch_round_without_moles(watch)
     close_in_round(watch)
+
+
+def watch_round_without_moles(watch, timeout=5):
+    """The round goes on, its seconds counting down, and no mole shows."""
+    def probe():
+        shot, _ = watch.observe()
+        return watch.seconds_counted(shot) and time.monotonic() - watch.started > 3
+    going_on = wait_for(probe, timeout, interval=0.01)
+    watch.run.save(watch.game.shot(), "round")
+    check(going_on, "the round goes on: its seconds count down within %d s" % timeout)
+    check(watch.seen <= {EMPTY}, "without the mole sheet no mole is drawn")
 
 
 def scenario_pictures_missing(run):
@@ -592,8 +647,7 @@ def report_games(run):
                 run.save(game.shot(), "at-failure")
             except harness.XError:
                 pass
-        print("%s: exit code %s, stderr: %s" % (os.path.basename(game.stdout_path),
-                                                game.process.poll(), game.stderr()))
+        print("%s: exit code %s, stderr: %s" % (game.name, game.process.poll(), game.stderr()))
 
 
 SCENARIOS = {name[len("scenario_"):]: value for name, value in globals().items()

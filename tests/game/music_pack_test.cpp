@@ -288,7 +288,11 @@ std::string LoadInSmallChild(const Bytes& header, off_t fileLength, int* fault) 
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
-        setvbuf(stdout, nullptr, _IONBF, 0);
+        // Fully buffered, as a pipe is, in a buffer of our own that the heap
+        // count does not see; _exit flushes nothing, so the message arrives
+        // only if LoadMusicPack flushes it.
+        static char outBuffer[BUFSIZ];
+        setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
