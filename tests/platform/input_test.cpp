@@ -194,6 +194,8 @@ struct PadCase {
     void (*press)(const VirtualPad&);
 };
 
+void PrintTo(const PadCase& padCase, std::ostream* out) { *out << padCase.name; }
+
 // Each case has a kit of its own: a missed press closes the window.
 class PadWaitTest : public InputTest, public ::testing::WithParamInterface<PadCase> {};
 
