@@ -129,15 +129,15 @@ TEST_F(InputTest, WaitAnyInputWaitsForAHeldKeyToGoThenForAFreshPress) {
     EXPECT_GE(wait.ms, 350.0) << "the held key counted as a press";
 }
 
-bool SetKeyboardLayout(const std::string& arguments) {
+bool Setxkbmap(const std::string& arguments) {
     return std::system(("setxkbmap " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
-    if (!SetKeyboardLayout("-version")) GTEST_SKIP() << "setxkbmap (x11-xkb-utils) is missing";
-    // Key codes are those of a Japanese keyboard, where the grave key is
-    // Zenkaku/Hankaku; a German layout puts a dead key there that SDL does
-    // not name either, and it counts.
+    if (!Setxkbmap("-version")) GTEST_SKIP() << "setxkbmap (x11-xkb-utils) is missing";
+    // Key codes of a Japanese keyboard: 49 Zenkaku/Hankaku (grave elsewhere;
+    // a German layout puts a dead key there that SDL does not name either),
+    // 101 Hiragana/Katakana, 98 Katakana, 99 Hiragana, 100 Henkan.
     struct Case {
         const char* layout;
         const char* key;
@@ -148,7 +148,7 @@ TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
                  {"jp", "101", false},        {"jp", "98", false},
                  {"jp", "99", false},         {"jp", "100", true}};
     for (const Case& c : cases) {
-        EXPECT_TRUE(SetKeyboardLayout(std::string("-model pc105 -layout ") + c.layout));
+        EXPECT_TRUE(Setxkbmap(std::string("-model pc105 -layout ") + c.layout));
         WaitResult wait = WaitAnyInputDuring(
             window_, {{100, std::string("key ") + c.key}, {250, "key --delay 0 space"}});
         EXPECT_EQ(wait.result, 0) << "the tap was missed after " << c.key;
@@ -157,7 +157,7 @@ TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
         else
             EXPECT_GE(wait.ms, 300.0) << c.key << " on a " << c.layout << " layout counted";
     }
-    EXPECT_TRUE(SetKeyboardLayout("-model pc105 -layout us"));
+    EXPECT_TRUE(Setxkbmap("-model pc105 -layout us"));
 }
 
 // One of SDL's virtual pads, so no hardware is needed. Its buttons are set
