@@ -95,9 +95,9 @@ int GetMouseButtons();
 // keyboard scan codes.
 constexpr int KeyEscape = 1;
 int IsKeyDown(int scanCode);
-// Pumping events in 1 ms steps, waits until no key and no mouse button is
-// down, then until one is pressed (lock keys do not count). Returns at once
-// once the window has been closed.
+// Pumping events in 1 ms steps, waits until no key, mouse button or pad
+// button is down, then until one is pressed (Caps Lock, Kana and Kanji do
+// not count). Returns at once once the window has been closed.
 int WaitAnyInput();
 
 // --- Time ---

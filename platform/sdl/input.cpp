@@ -1,42 +1,51 @@
-// The mouse and the keyboard, read afresh at every call.
+// The mouse, the keyboard and the pads, read afresh at every call.
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+
+// --- Asking the X server ---
+
+// SDL has libX11 loaded already when its window is an X11 one.
+static void* X11Function(const char* name) {
+    static void* library = SDL_LoadObject("libX11.so.6");
+    return library ? SDL_LoadFunction(library, name) : nullptr;
+}
+
+// false when the window is not an X11 one.
+static bool KitX11Handles(Display** display, ::Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!KitWindow() || !SDL_GetWindowWMInfo(KitWindow(), &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *window = info.info.x11.window;
+    return true;
+}
 
 // --- The pointer ---
 
 // SDL's own pointer state goes stale outside the window after a warp, so
 // under X11 the server is asked directly: its answer is relative to our
-// window wherever the pointer is. SDL has libX11 loaded already.
+// window wherever the pointer is.
 using QueryPointerFunction = decltype(&XQueryPointer);
-
-static QueryPointerFunction X11QueryPointer() {
-    static QueryPointerFunction query = [] {
-        void* library = SDL_LoadObject("libX11.so.6");
-        void* function = library ? SDL_LoadFunction(library, "XQueryPointer") : nullptr;
-        return reinterpret_cast<QueryPointerFunction>(function);
-    }();
-    return query;
-}
 
 // false when the window is not an X11 one or the pointer is on another screen.
 static bool QueryX11Pointer(int* x, int* y, unsigned int* buttonMask) {
-    SDL_Window* window = KitWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    QueryPointerFunction query = X11QueryPointer();
-    if (!query) return false;
-    ::Window root, child;
+    static auto query = reinterpret_cast<QueryPointerFunction>(X11Function("XQueryPointer"));
+    Display* display;
+    ::Window window, root, child;
     int rootX, rootY;
-    return query(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, x, y,
-                 buttonMask);
+    return query && KitX11Handles(&display, &window) &&
+           query(display, window, &root, &child, &rootX, &rootY, x, y, buttonMask);
 }
 
 // Inside the window SDL's state is right; outside it only the global one.
@@ -133,26 +142,89 @@ int IsKeyDown(int scanCode) {
     return SDL_GetKeyboardState(nullptr)[key] ? 1 : 0;
 }
 
-// --- Waiting for any input ---
+// --- Pads ---
 
-bool IsLockKey(int key) {
-    return key == SDL_SCANCODE_CAPSLOCK || key == SDL_SCANCODE_NUMLOCKCLEAR ||
-           key == SDL_SCANCODE_SCROLLLOCK;
+// Every pad that is plugged in, opened as SDL announces it.
+static std::vector<SDL_Joystick*> Pads;
+
+void OpenPad(int deviceIndex) {
+    SDL_Joystick* pad = SDL_JoystickOpen(deviceIndex);
+    if (pad) Pads.push_back(pad);
 }
 
-// Pumps the events, then tells whether any button or non-lock key is held.
+void ClosePad(int instanceId) {
+    for (auto pad = Pads.begin(); pad != Pads.end(); ++pad)
+        if (SDL_JoystickInstanceID(*pad) == instanceId) {
+            SDL_JoystickClose(*pad);
+            Pads.erase(pad);
+            return;
+        }
+}
+
+void CloseAllPads() {
+    for (SDL_Joystick* pad : Pads) SDL_JoystickClose(pad);
+    Pads.clear();
+}
+
+static bool AnyPadButtonHeld() {
+    for (SDL_Joystick* pad : Pads)
+        for (int button = 0; button < SDL_JoystickNumButtons(pad); ++button)
+            if (SDL_JoystickGetButton(pad, button)) return true;
+    return false;
+}
+
+// --- Waiting for any input ---
+
+// Under X a Japanese keyboard's Zenkaku/Hankaku (Kanji) key arrives as the
+// grave key, where it sits. SDL names its symbol no better than a German
+// layout's dead circumflex on that key, which must count, so the server is
+// asked for the layout's symbol. 49 is that key in both of X's key code
+// sets (evdev and the older xfree86 one).
+using KeycodeToKeysymFunction = decltype(&XkbKeycodeToKeysym);
+using GetStateFunction = decltype(&XkbGetState);
+constexpr KeyCode X11GraveKeycode = 49;
+
+static bool IsX11KanjiKeyAtGrave() {
+    static auto toKeysym =
+        reinterpret_cast<KeycodeToKeysymFunction>(X11Function("XkbKeycodeToKeysym"));
+    static auto getState = reinterpret_cast<GetStateFunction>(X11Function("XkbGetState"));
+    Display* display;
+    ::Window window;
+    XkbStateRec state;
+    if (!toKeysym || !getState || !KitX11Handles(&display, &window) ||
+        getState(display, XkbUseCoreKbd, &state) != Success)
+        return false;
+    KeySym keysym = toKeysym(display, X11GraveKeycode, state.group, 0);
+    return keysym == XK_Zenkaku_Hankaku || keysym == XK_Kanji;
+}
+
+bool IsLockKey(int key) {
+    switch (key) {
+        case SDL_SCANCODE_CAPSLOCK:
+        case SDL_SCANCODE_INTERNATIONAL2:  // Katakana/Hiragana
+        case SDL_SCANCODE_LANG3:           // Katakana
+        case SDL_SCANCODE_LANG4:           // Hiragana
+        case SDL_SCANCODE_LANG5:           // Zenkaku/Hankaku
+            return true;
+        case SDL_SCANCODE_GRAVE: return IsX11KanjiKeyAtGrave();
+        default: return false;
+    }
+}
+
+// Pumps the events, then tells whether any mouse or pad button, or any key
+// but a lock key, is held.
 static bool AnyInputHeld() {
     if (GetMouseButtons() != 0) return true;
     int keyCount = 0;
     const Uint8* keys = SDL_GetKeyboardState(&keyCount);
     for (int key = 0; key < keyCount; ++key)
         if (keys[key] && !IsLockKey(key)) return true;
-    return false;
+    return AnyPadButtonHeld();
 }
 
 int WaitAnyInput() {
     if (!KitWindow()) return -1;
-    // A key still held from before does not count: it must be let go first.
+    // A key or button still held from before does not count: it must be let go first.
     while (!WindowClosed() && AnyInputHeld()) SDL_Delay(1);
     // The press events catch a tap that starts and ends between two reads.
     unsigned pressesBefore = PressesSeen();

@@ -26,12 +26,18 @@ struct SDL_Window;
 // kit: the open window; nullptr before StartKit and after EndKit.
 SDL_Window* KitWindow();
 
-// kit: how many key and mouse-button presses the events have brought so
-// far (lock keys and key repeats not counted); a press too quick for a
-// state read to catch still counts here.
+// kit: how many key, mouse-button and pad-button presses the events have
+// brought so far (lock keys and key repeats not counted); a press too
+// quick for a state read to catch still counts here.
 unsigned PressesSeen();
-// input: Caps Lock, Num Lock and Scroll Lock, which never count as input.
+// input: Caps Lock, Kana and Kanji (also where X puts Kanji on the grave
+// key), which never count as input.
 bool IsLockKey(int sdlScancode);
+// input: the pads, opened and closed as the kit's events announce them;
+// EndKit closes the rest.
+void OpenPad(int deviceIndex);
+void ClosePad(int instanceId);
+void CloseAllPads();
 
 // drawing: makes the black back buffer of width x height; false on failure.
 // Called by StartKit once the window is up.

@@ -135,11 +135,15 @@ int StartKit() {
     SDL_ShowCursor(CursorVisible ? SDL_ENABLE : SDL_DISABLE);
     if (!StartText()) ReportStartFailure("no font found; texts will not show", nullptr);
     if (!OpenAudio()) ReportStartFailure("no audio; sounds will not play", nullptr);
+    // Pads already plugged in are announced by events, as later ones are.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        ReportStartFailure("no pads; pad buttons will not be read", SDL_GetError());
     return 0;
 }
 
 int EndKit() {
     if (!Window) return -1;
+    CloseAllPads();
     CloseAudio();
     EndText();
     EndDrawing();
@@ -171,7 +175,7 @@ static void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 static bool IsPress(const SDL_Event& event) {
-    if (event.type == SDL_MOUSEBUTTONDOWN) return true;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN) return true;
     return event.type == SDL_KEYDOWN && !event.key.repeat &&
            !IsLockKey(event.key.keysym.scancode);
 }
@@ -180,6 +184,8 @@ static void HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) MarkClosed();
     if (IsPress(event)) ++Presses;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    if (event.type == SDL_JOYDEVICEADDED) OpenPad(event.jdevice.which);
+    if (event.type == SDL_JOYDEVICEREMOVED) ClosePad(event.jdevice.which);
 }
 
 void PumpEventsOnce() {
