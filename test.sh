@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 root=$PWD
 jobs=$(nproc)
 
-bash tools/setup-debian.sh
+bash tools/setup-debian.sh test
 
 # One Xvfb for every test that needs a window, unless a display is given.
 . "$root/tests/xvfb.sh"
@@ -29,16 +29,17 @@ run_suite() {  # build dir, extra cmake flags...
   cmake -S "$root" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # The end-to-end tests share one display and the one-copy lock: one at a time.
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE e2e)
-  (cd "$dir" && ctest --output-on-failure -L e2e)
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" -LE e2e)
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -L e2e)
 }
 
 echo "== build and tests"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The folder run.sh builds in, where tests and benchmarks may be off: say on.
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZEMBIT_BENCH=ON
 
 echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DZEMBIT_BENCH=OFF
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DBUILD_TESTING=ON -DZEMBIT_BENCH=OFF
 
 echo "== fuzzing the music-pack loader"
 bash tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}" build/run/MUSIC
