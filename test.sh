@@ -24,13 +24,22 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 runtime_dir=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime_dir
 
+# ctest names the tests it skipped but not why: the reasons, once each.
+# (In CI, where CI is set, a test that lacks a tool fails instead.)
+print_skip_reasons() {  # build dir
+  grep -h -A1 ': Skipped$' "$1/Testing/Temporary/LastTest.log" 2>/dev/null |
+    grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c | sed -E 's/^ *([0-9]+) /\1 skipped: /' || true
+}
+
 run_suite() {  # build dir, extra cmake flags...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # The end-to-end tests share one display and the one-copy lock: one at a time.
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" -LE e2e)
+  print_skip_reasons "$dir"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -L e2e)
+  print_skip_reasons "$dir"
 }
 
 echo "== build and tests"

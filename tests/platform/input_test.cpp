@@ -13,7 +13,7 @@ class InputTest : public XvfbKitTest {
     void SetUp() override {
         XvfbKitTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!Xdotool("version")) GTEST_SKIP() << "xdotool is missing";
+        if (!Xdotool("version")) SKIP_UNLESS_CI("xdotool is missing");
         Display* display = XOpenDisplay(nullptr);
         Window child;
         XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &windowX_,
