@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 root=$PWD
 jobs=$(nproc)
 
-bash tools/setup-debian.sh
+bash tools/setup-debian.sh test
 
 # One Xvfb for every test that needs a window, unless a display is given.
 . "$root/tests/xvfb.sh"
@@ -24,21 +24,31 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 runtime_dir=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime_dir
 
+# ctest names the tests it skipped but not why: the reasons, once each.
+# (In CI, where CI is set, a test that lacks a tool fails instead.)
+print_skip_reasons() {  # build dir
+  grep -h -A1 ': Skipped$' "$1/Testing/Temporary/LastTest.log" 2>/dev/null |
+    grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c | sed -E 's/^ *([0-9]+) /\1 skipped: /' || true
+}
+
 run_suite() {  # build dir, extra cmake flags...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # The end-to-end tests share one display and the one-copy lock: one at a time.
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE e2e)
-  (cd "$dir" && ctest --output-on-failure -L e2e)
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" -LE e2e)
+  print_skip_reasons "$dir"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -L e2e)
+  print_skip_reasons "$dir"
 }
 
 echo "== build and tests"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The folder run.sh builds in, where tests and benchmarks may be off: say on.
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZEMBIT_BENCH=ON
 
 echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DZEMBIT_BENCH=OFF
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMBIT_SANITIZE=ON -DBUILD_TESTING=ON -DZEMBIT_BENCH=OFF
 
 echo "== fuzzing the music-pack loader"
 bash tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}" build/run/MUSIC

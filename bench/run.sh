@@ -13,6 +13,9 @@ root=$PWD
 build=$(realpath -m "${1:-build}")
 runs=${STARTUP_RUNS:-7}
 
+# Google Benchmark and Xvfb come with the test tools.
+bash tools/setup-debian.sh test
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBIT_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target zembit assets frame_bench startup_bench music_pack_bench >/dev/null

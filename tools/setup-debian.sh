@@ -1,21 +1,41 @@
 #!/bin/sh
-# Installs every Debian package the project needs to build, run, test and
-# benchmark, and only those that are missing, so a second run is instant.
+# Installs the Debian packages the project needs, and only those that are
+# missing, so a second run is instant.
+#
+#   tools/setup-debian.sh game   what building and playing the game needs
+#   tools/setup-debian.sh test   that, and what the tests and benchmarks need
+#
 # As root it runs apt-get itself; otherwise it prints the command to run.
 set -eu
 
-# The one list of packages. fontconfig and its library find the default
-# font (its cache makes the look-up quick); lame makes the MP3 the sound
-# tests load.
-PACKAGES="
-  cmake g++ make pkg-config clang libclang-rt-14-dev
+# The game: the compiler, SDL2 and its libraries, vorbisfile for the sound
+# loader, fontconfig and its cache to find the default font, the font
+# itself, and libX11, which the platform opens by name to ask where the
+# pointer is. libpng and vorbisenc are for the tools that make the assets.
+GAME_PACKAGES="
+  cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libx11-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fontconfig
-  xvfb xdotool x11-utils x11-apps imagemagick sox lame
+  libvorbis-dev libogg-dev libfontconfig-dev fontconfig fonts-ipafont-gothic
+  libx11-6 libpng-dev
+"
+
+# The tests and benchmarks: clang for the fuzzer, GoogleTest, Google
+# Benchmark, zlib to compare with, libX11's headers for the window tests,
+# Xvfb and xdotool for a real window, setxkbmap for a Japanese keyboard's
+# layout, ImageMagick, sox and lame for the sound tests (lame makes the MP3
+# they load), and the end-to-end tests' Python modules.
+TEST_PACKAGES="
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libx11-dev
+  xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick sox lame
   python3-xlib python3-pil python3-numpy
 "
+
+case "${1:-}" in
+    game) PACKAGES=$GAME_PACKAGES ;;
+    test) PACKAGES="$GAME_PACKAGES $TEST_PACKAGES" ;;
+    *) echo "usage: $0 game|test" >&2; exit 2 ;;
+esac
 
 # One dpkg-query for the whole list; a package it has never heard of is
 # simply not printed, so it counts as missing.
@@ -27,7 +47,7 @@ for package in $PACKAGES; do
 done
 
 if [ -z "$missing" ]; then
-    echo "setup-debian: every package is installed"
+    echo "setup-debian: every $1 package is installed"
     exit 0
 fi
 

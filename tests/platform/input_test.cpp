@@ -13,7 +13,7 @@ class InputTest : public XvfbKitTest {
     void SetUp() override {
         XvfbKitTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!Xdotool("version")) GTEST_SKIP() << "xdotool is missing";
+        if (!Xdotool("version")) SKIP_UNLESS_CI("xdotool is missing");
         Display* display = XOpenDisplay(nullptr);
         Window child;
         XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &windowX_,
@@ -134,7 +134,7 @@ bool Setxkbmap(const std::string& arguments) {
 }
 
 TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
-    if (!Setxkbmap("-version")) GTEST_SKIP() << "setxkbmap (x11-xkb-utils) is missing";
+    if (!Setxkbmap("-version")) SKIP_UNLESS_CI("setxkbmap (x11-xkb-utils) is missing");
     // Key codes of a Japanese keyboard: 49 Zenkaku/Hankaku (grave elsewhere;
     // a German layout puts a dead key there that SDL does not name either),
     // 101 Hiragana/Katakana, 98 Katakana, 99 Hiragana, 100 Henkan.

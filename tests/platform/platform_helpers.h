@@ -34,6 +34,19 @@ namespace platform_test {
 constexpr int Width = 256;
 constexpr int Height = 160;
 
+// For a test that cannot run for want of a tool (Xvfb, xdotool, sox, lame).
+// CI installs every one, so there a missing tool is a failure; elsewhere the
+// test is skipped with the reason.
+inline bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
+}
+#define SKIP_UNLESS_CI(reason)                                                  \
+    do {                                                                        \
+        if (platform_test::InCi()) FAIL() << reason << " (CI is set: no skips)"; \
+        GTEST_SKIP() << reason;                                                 \
+    } while (0)
+
 // A caption of this process alone, so tests that run side by side never
 // meet in the one-copy lock.
 inline std::string OwnCaption(const char* name) {
@@ -178,7 +191,7 @@ class XvfbServer {
         std::string display = ReadDisplayNumber(ready[0]);
         close(ready[0]);
         if (display.empty()) {
-            why = "Xvfb is missing or did not start: skipping the tests that need a window";
+            why = "Xvfb is missing or did not start";
             return false;
         }
         setenv("DISPLAY", (":" + display).c_str(), 1);
@@ -238,7 +251,7 @@ inline void SendDeleteWindow(Window window) {
 }
 
 // A kit started in a real window under an Xvfb shared by the suite; the
-// suite is skipped when Xvfb cannot run here.
+// suite is skipped (outside CI) when Xvfb cannot run here.
 class XvfbKitTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -253,7 +266,7 @@ class XvfbKitTest : public ::testing::Test {
         server_ = nullptr;
     }
     void SetUp() override {
-        if (!server_) GTEST_SKIP() << skipReason_;
+        if (!server_) SKIP_UNLESS_CI(skipReason_);
         ASSERT_EQ(StartKitOn("x11", OwnCaption("x11")), 0);
         window_ = KitX11Window();
         ASSERT_NE(window_, 0u);

@@ -24,6 +24,7 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "tests/platform/platform_helpers.h"
 #include "tools/music_pack_writer.h"
 
 namespace {
@@ -191,7 +192,7 @@ class SoundFormatTest : public SoundTest, public ::testing::WithParamInterface<c
 
 TEST_P(SoundFormatTest, LoadsFromFileAndImageByContent) {
   std::optional<Bytes> tone = MakeTone(GetParam(), 0.5);
-  if (!tone) GTEST_SKIP() << "no encoder for " << GetParam() << " (sox / lame) installed";
+  if (!tone) SKIP_UNLESS_CI("no encoder for " << GetParam() << " (sox / lame) installed");
 
   int fromFile = ReadSoundFile(WriteMisnamed(GetParam(), *tone).c_str(), 3, -1);
   int fromImage = ReadSoundImage(tone->data(), static_cast<int>(tone->size()), -1);
@@ -252,7 +253,7 @@ TEST_F(SoundTest, OggDecodesWholeAtTheDevicesRate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
     std::optional<Bytes> ogg = MakeOgg(0.5, c.rate, c.channels);
-    if (!ogg) GTEST_SKIP() << "no sox installed";
+    if (!ogg) SKIP_UNLESS_CI("no sox installed");
     WriteBytes(HostFile("tone.ogg"), *ogg);
     for (int handle : {ReadSoundImage(ogg->data(), static_cast<int>(ogg->size()), -1),
                        ReadSoundFile(GamePath("tone.ogg").c_str(), 1, -1)}) {
@@ -266,7 +267,7 @@ TEST_F(SoundTest, OggDecodesWholeAtTheDevicesRate) {
 
 TEST_F(SoundTest, OggInTheDevicesFormatGivesTheMixersOwnSamples) {
   std::optional<Bytes> ogg = MakeOgg(0.5, 44100, 2);
-  if (!ogg) GTEST_SKIP() << "no sox installed";
+  if (!ogg) SKIP_UNLESS_CI("no sox installed");
   Mix_Chunk* mixers = Mix_LoadWAV_RW(SDL_RWFromConstMem(ogg->data(), int(ogg->size())), 1);
   ASSERT_NE(mixers, nullptr);
   const Mix_Chunk* ours = PlayedChunk(ReadSoundImage(ogg->data(), int(ogg->size()), -1));
@@ -280,7 +281,7 @@ TEST_F(SoundTest, OggInTheDevicesFormatGivesTheMixersOwnSamples) {
 // sound must not be taken for whole. Five seconds make several pages.
 TEST_F(SoundTest, DamagedOggGivesMinusOne) {
   std::optional<Bytes> ogg = MakeOgg(5.0, 44100, 2);
-  if (!ogg) GTEST_SKIP() << "no sox installed";
+  if (!ogg) SKIP_UNLESS_CI("no sox installed");
   auto cut = [&](double share) { return Bytes(ogg->begin(), ogg->begin() + ogg->size() * share); };
   Bytes flipped = *ogg;
   flipped[flipped.size() * 3 / 4] ^= 0x55;  // audio, under a page's checksum
@@ -546,7 +547,7 @@ class DiskFormatTest : public DiskTest, public ::testing::WithParamInterface<con
 
 TEST_P(DiskFormatTest, ImageSoundsAsItsToneOnceAndOwnsItsData) {
   std::optional<Bytes> tone = MakeTone(GetParam(), 0.3);
-  if (!tone) GTEST_SKIP() << "no encoder for " << GetParam() << " (sox / lame) installed";
+  if (!tone) SKIP_UNLESS_CI("no encoder for " << GetParam() << " (sox / lame) installed");
   int handle = ReadSoundImage(tone->data(), static_cast<int>(tone->size()), -1);
   ASSERT_GT(handle, 0);
   std::fill(tone->begin(), tone->end(), 0x5A);  // the image is the caller's again
