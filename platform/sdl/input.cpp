@@ -5,7 +5,6 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-#include <array>
 #include <vector>
 
 #include "platform/platform.h"

@@ -257,7 +257,8 @@ TEST_F(PlayPhase, SpawnTicksCountdownAndEndAcrossTheCounterRange) {
             SetUp();
             scripted::frameMs = p.frameMs;
             std::vector<Frame> frames = RunObservedRound(start, true);
-            SCOPED_TRACE("frame ms " + std::to_string(p.frameMs) + ", start " + std::to_string(start));
+            SCOPED_TRACE("frame ms " + std::to_string(p.frameMs) + ", start " +
+                         std::to_string(start));
 
             // Each tick on the first frame at or after its wait from the
             // tick before: 1000, 990, ..., 500, then 490.
@@ -266,8 +267,9 @@ TEST_F(PlayPhase, SpawnTicksCountdownAndEndAcrossTheCounterRange) {
             for (const Frame& frame : frames) {
                 uint32_t wait = ticks.size() < 51 ? 1000 - 10 * uint32_t(ticks.size()) : 490;
                 if (frame.ticked) {
-                    ASSERT_GE(frame.startMs - lastTick, wait) << "tick " << ticks.size() + 1 << " early";
-                    ASSERT_LT(before - lastTick, wait) << "tick " << ticks.size() + 1 << " late";
+                    size_t tick = ticks.size() + 1;
+                    ASSERT_GE(frame.startMs - lastTick, wait) << "tick " << tick << " early";
+                    ASSERT_LT(before - lastTick, wait) << "tick " << tick << " late";
                     ticks.push_back(frame.startMs);
                     lastTick = frame.startMs;
                 }

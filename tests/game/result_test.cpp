@@ -321,8 +321,10 @@ TEST_F(ResultScreen, BothTunesSoundOnFromTheRoundToTheResultScreensFirstWait) {
         }
         EXPECT_EQ(FirstCallSilentOn(PlayTune, start + 1, wait), "") << c.firstWait;
         EXPECT_EQ(FirstCallSilentOn(TitleTune, start + 1, wait), "") << c.firstWait;
-        EXPECT_GT(scripted::calls[wait].clockMs, scripted::calls[wait + 1].clockMs) << "the wait does not span the wrap";
-        EXPECT_EQ(scripted::calls[wait + 1].clockMs - scripted::calls[wait].clockMs, 5000u) << c.firstWait;
+        uint32_t waitStart = scripted::calls[wait].clockMs;
+        uint32_t waitEnd = scripted::calls[wait + 1].clockMs;
+        EXPECT_GT(waitStart, waitEnd) << "the wait does not span the wrap";
+        EXPECT_EQ(waitEnd - waitStart, 5000u) << c.firstWait;
     }
     ReadCalendarSeconds = savedCalendar;
 }

@@ -1,6 +1,7 @@
 // Images, drawing and presenting on the back buffer, headless.
 
 #include <fstream>
+#include <numeric>
 
 #include "tests/platform/platform_helpers.h"
 
@@ -214,9 +215,7 @@ std::vector<double> PresentIntervals(int presents) {
 }
 
 double Total(const std::vector<double>& intervals) {
-    double total = 0;
-    for (double interval : intervals) total += interval;
-    return total;
+    return std::accumulate(intervals.begin(), intervals.end(), 0.0);
 }
 
 double Median(std::vector<double> intervals) {
