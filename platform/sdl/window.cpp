@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -100,12 +101,37 @@ static void ReportStartFailure(const char* why, const char* detail) {
                  detail ? ": " : "", detail ? detail : "");
 }
 
+// With no display SDL falls back to a driver that shows nothing, and the
+// game would play to nobody. A driver the user names is obeyed, though:
+// the headless tests name SDL's dummy one.
+static bool ShowsNoWindow(const char* videoDriver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    return videoDriver && (std::strcmp(videoDriver, "offscreen") == 0 ||
+                           std::strcmp(videoDriver, "dummy") == 0 ||
+                           std::strcmp(videoDriver, "evdev") == 0);
+}
+
+static void ReportVideoFailure() {
+    const char* display = std::getenv("DISPLAY");
+    if (!ShowsNoWindow(SDL_GetCurrentVideoDriver()))
+        ReportStartFailure("cannot start video", SDL_GetError());
+    else if (!display || !*display)
+        ReportStartFailure("no display to show the window on", "DISPLAY is not set");
+    else
+        ReportStartFailure("no display to show the window on",
+                           ("the X server at DISPLAY=" + std::string(display) +
+                            " does not answer").c_str());
+}
+
 static bool OpenWindow() {
     // Left to itself, SDL on Linux decides between a GL texture and X11's
     // own framebuffer by making a hidden GL window first: 300 ms of the
     // start-up under Mesa, for a 256 x 160 picture that needs no GL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0 ||
+        ShowsNoWindow(SDL_GetCurrentVideoDriver()))
+        return false;
     Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
     return Window != nullptr;
@@ -124,7 +150,7 @@ int StartKit() {
         return -1;
     }
     if (!OpenWindow() || !StartDrawing(ScreenWidth, ScreenHeight)) {
-        ReportStartFailure("cannot start video", SDL_GetError());
+        ReportVideoFailure();
         EndDrawing();
         CloseWindow();
         ReleaseOneCopyLock();

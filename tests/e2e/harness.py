@@ -216,10 +216,11 @@ class Game:
     """One run of the game, started from `run_dir` (its working directory,
     with DATA/ and MUSIC/ beside the executable). With `closed_pipes` its
     standard output and error are pipes nobody reads; with `most_memory` no
-    allocation of more bytes than that can succeed."""
+    allocation of more bytes than that can succeed. `environment` changes its
+    environment: a name given None is removed."""
 
     def __init__(self, screen, run_dir, log_dir, name="game", runtime_dir=None,
-                 closed_pipes=False, most_memory=None):
+                 closed_pipes=False, most_memory=None, environment=None):
         self.screen = screen
         self.run_dir, self.name = run_dir, name
         self.stdout_path = os.path.join(log_dir, name + "-stdout.txt")
@@ -229,6 +230,11 @@ class Game:
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         if runtime_dir:
             env["XDG_RUNTIME_DIR"] = runtime_dir
+        for variable, value in (environment or {}).items():
+            if value is None:
+                env.pop(variable, None)
+            else:
+                env[variable] = value
         limit = None
         if most_memory and sanitized(program):
             # The sanitizer needs terabytes of address space; it has a bound of its own.

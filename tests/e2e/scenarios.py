@@ -278,6 +278,27 @@ def scenario_second_copy(run):
     end_from_title(run, first, pictures, Expected.unknown())
 
 
+def scenario_no_display(run):
+    """Started where there is no display, the game says so and exits with -1
+    at once instead of playing in a window nobody sees; once the display is
+    there it starts, so the failed start left no lock behind."""
+    dead = ":%d" % next(n for n in range(900, 2000)
+                        if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    cases = [(None, "DISPLAY is not set"),
+             (dead, "the X server at DISPLAY=%s does not answer" % dead)]
+    for display, why in cases:
+        game = Game(run.screen, run.run_dir, run.shots, "no-display", run.runtime,
+                    environment={"DISPLAY": display, "SDL_VIDEODRIVER": None})
+        run.games.append(game)
+        expect_exit(game, 255, 20, "started with DISPLAY %s" % (display or "unset"))
+        said = "%s: no display to show the window on: %s" % (harness.TITLE, why)
+        check(game.stderr() == said, "standard error says %r (wanted %r)" % (game.stderr(), said))
+    pictures = Pictures(run.run_dir)
+    game = run.start()
+    first_title(run, game, pictures)
+    end_from_title(run, game, pictures, Expected.unknown())
+
+
 def someone_elses(screen, window, pid):
     """True for a window of another program than the game; one already gone
     when asked may have been the game's, so it is not."""

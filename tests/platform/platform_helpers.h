@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,30 @@ inline bool InCi() {
         if (platform_test::InCi()) FAIL() << reason << " (CI is set: no skips)"; \
         GTEST_SKIP() << reason;                                                 \
     } while (0)
+
+// Sets an environment variable (or unsets it, for nullptr) until it goes
+// out of scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 // A caption of this process alone, so tests that run side by side never
 // meet in the one-copy lock.

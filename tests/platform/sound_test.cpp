@@ -29,6 +29,8 @@
 
 namespace {
 
+using platform_test::ScopedEnv;
+
 using Bytes = std::vector<unsigned char>;
 
 constexpr int ToneHz = 440;
@@ -141,29 +143,6 @@ std::string WriteMisnamed(const std::string& format, const Bytes& bytes) {
 }
 
 int SoundingChannels() { return Mix_Playing(-1); }
-
-// Restores an environment variable when it goes out of scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 std::string OwnCaption() { return "sound-test-" + std::to_string(getpid()); }
 

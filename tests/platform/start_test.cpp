@@ -1,5 +1,6 @@
-// Starting the kit: only one copy runs at a time, and a failed start says
-// why in one line on standard error.
+// Starting the kit: only one copy runs at a time, a start with no display
+// to show the window on fails, and a failed start says why in one line on
+// standard error.
 
 #include "tests/platform/platform_helpers.h"
 
@@ -62,6 +63,40 @@ TEST(StartKit, AFailedVideoStartSaysWhyOnStandardErrorAloneAndLeavesNoLock) {
 
     EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
     EndKit();
+}
+
+// A display number that no X server answers on here.
+std::string DeadDisplay() {
+    int number = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    return ":" + std::to_string(number);
+}
+
+// Left to itself SDL would fall back to a driver that shows nothing.
+TEST(StartKit, WithNoDisplayTheStartFailsSayingSoAndLeavesNoLock) {
+    std::string dead = DeadDisplay();
+    struct Case {
+        const char* display;
+        std::string said;
+    } cases[] = {{nullptr, "no display to show the window on: DISPLAY is not set\n"},
+                 {dead.c_str(), "no display to show the window on: the X server at DISPLAY=" +
+                                    dead + " does not answer\n"}};
+    // As in a player's session; without it Wayland's library adds a line of its own.
+    TempDir runtime;
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.File("").c_str());
+    for (const Case& c : cases) {
+        std::string caption = OwnCaption("nodisplay");
+        ScopedEnv display("DISPLAY", c.display);
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        SetWindowCaption(caption.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(StartKit(), -1) << (c.display ? c.display : "DISPLAY unset");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), caption + ": " + c.said);
+        EXPECT_EQ(ProcessMessage(), -1) << "no window";
+
+        EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
+        EndKit();
+    }
 }
 
 }  // namespace
