@@ -10,23 +10,25 @@ set -eu
 
 # The game: the compiler, SDL2 and its libraries, vorbisfile for the sound
 # loader, fontconfig and its cache to find the default font, the font
-# itself, and libX11, which the platform opens by name to ask where the
-# pointer is. libpng and vorbisenc are for the tools that make the assets.
+# itself, and libX11, through which the platform asks the X server where
+# the pointer is and what the keyboard layout makes of a key. libpng and
+# vorbisenc are for the tools that make the assets.
 GAME_PACKAGES="
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libvorbis-dev libogg-dev libfontconfig-dev fontconfig fonts-ipafont-gothic
-  libx11-6 libpng-dev
+  libx11-dev libpng-dev
 "
 
 # The tests and benchmarks: clang for the fuzzer, GoogleTest, Google
-# Benchmark, zlib to compare with, libX11's headers for the window tests,
-# Xvfb and xdotool for a real window, setxkbmap for a Japanese keyboard's
-# layout, ImageMagick, sox and lame for the sound tests (lame makes the MP3
-# they load), and the end-to-end tests' Python modules.
+# Benchmark, zlib to compare with, XFixes to read the pointer the server
+# shows, Xvfb and xdotool for a real window, setxkbmap and xkbcomp for a
+# Japanese keyboard's layouts, ImageMagick, sox and lame for the sound
+# tests (lame makes the MP3 they load), and the end-to-end tests' Python
+# modules.
 TEST_PACKAGES="
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libxfixes-dev
   xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick sox lame
   python3-xlib python3-pil python3-numpy
 "

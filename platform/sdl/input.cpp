@@ -5,18 +5,13 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 // --- Asking the X server ---
-
-// SDL has libX11 loaded already when its window is an X11 one.
-static void* X11Function(const char* name) {
-    static void* library = SDL_LoadObject("libX11.so.6");
-    return library ? SDL_LoadFunction(library, name) : nullptr;
-}
 
 // false when the window is not an X11 one.
 static bool KitX11Handles(Display** display, ::Window* window) {
@@ -34,17 +29,14 @@ static bool KitX11Handles(Display** display, ::Window* window) {
 
 // SDL's own pointer state goes stale outside the window after a warp, so
 // under X11 the server is asked directly: its answer is relative to our
-// window wherever the pointer is.
-using QueryPointerFunction = decltype(&XQueryPointer);
-
-// false when the window is not an X11 one or the pointer is on another screen.
+// window wherever the pointer is. false when the window is not an X11 one
+// or the pointer is on another screen.
 static bool QueryX11Pointer(int* x, int* y, unsigned int* buttonMask) {
-    static auto query = reinterpret_cast<QueryPointerFunction>(X11Function("XQueryPointer"));
     Display* display;
     ::Window window, root, child;
     int rootX, rootY;
-    return query && KitX11Handles(&display, &window) &&
-           query(display, window, &root, &child, &rootX, &rootY, x, y, buttonMask);
+    return KitX11Handles(&display, &window) &&
+           XQueryPointer(display, window, &root, &child, &rootX, &rootY, x, y, buttonMask);
 }
 
 // Inside the window SDL's state is right; outside it only the global one.
@@ -165,10 +157,16 @@ void CloseAllPads() {
     Pads.clear();
 }
 
+// Buttons and the direction pad (a hat, on most pads) count; sticks and
+// analogue triggers do not, as their resting values differ from driver to
+// driver.
 static bool AnyPadButtonHeld() {
-    for (SDL_Joystick* pad : Pads)
+    for (SDL_Joystick* pad : Pads) {
         for (int button = 0; button < SDL_JoystickNumButtons(pad); ++button)
             if (SDL_JoystickGetButton(pad, button)) return true;
+        for (int hat = 0; hat < SDL_JoystickNumHats(pad); ++hat)
+            if (SDL_JoystickGetHat(pad, hat) != SDL_HAT_CENTERED) return true;
+    }
     return false;
 }
 
@@ -177,24 +175,36 @@ static bool AnyPadButtonHeld() {
 // Under X a Japanese keyboard's Zenkaku/Hankaku (Kanji) key arrives as the
 // grave key, where it sits. SDL names its symbol no better than a German
 // layout's dead circumflex on that key, which must count, so the server is
-// asked for the layout's symbol. 49 is that key in both of X's key code
-// sets (evdev and the older xfree86 one).
-using KeycodeToKeysymFunction = decltype(&XkbKeycodeToKeysym);
-using GetStateFunction = decltype(&XkbGetState);
+// asked what the key means in the current layout, once per change of the
+// keymap or layout: a held key is read every millisecond. 49 is that key in
+// both of X's key code sets (evdev and the older xfree86 one).
 constexpr KeyCode X11GraveKeycode = 49;
+static std::optional<bool> GraveKeyIsKanji;  // unknown until first asked
 
-static bool IsX11KanjiKeyAtGrave() {
-    static auto toKeysym =
-        reinterpret_cast<KeycodeToKeysymFunction>(X11Function("XkbKeycodeToKeysym"));
-    static auto getState = reinterpret_cast<GetStateFunction>(X11Function("XkbGetState"));
+void ForgetKeyboardLayout() { GraveKeyIsKanji.reset(); }
+
+// XKB's own translation at the base level, which wraps or clamps a group
+// beyond the key's own groups as the server does.
+static bool AskX11IsKanjiAtGrave() {
     Display* display;
     ::Window window;
     XkbStateRec state;
-    if (!toKeysym || !getState || !KitX11Handles(&display, &window) ||
-        getState(display, XkbUseCoreKbd, &state) != Success)
+    if (!KitX11Handles(&display, &window) ||
+        XkbGetState(display, XkbUseCoreKbd, &state) != Success)
         return false;
-    KeySym keysym = toKeysym(display, X11GraveKeycode, state.group, 0);
+    XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!keyboard) return false;
+    unsigned int modifiersUsed;
+    KeySym keysym = NoSymbol;
+    XkbTranslateKeyCode(keyboard, X11GraveKeycode, XkbBuildCoreState(0, state.group),
+                        &modifiersUsed, &keysym);
+    XkbFreeKeyboard(keyboard, 0, True);
     return keysym == XK_Zenkaku_Hankaku || keysym == XK_Kanji;
+}
+
+static bool IsX11KanjiKeyAtGrave() {
+    if (!GraveKeyIsKanji) GraveKeyIsKanji = AskX11IsKanjiAtGrave();
+    return *GraveKeyIsKanji;
 }
 
 bool IsLockKey(int key) {
@@ -210,8 +220,8 @@ bool IsLockKey(int key) {
     }
 }
 
-// Pumps the events, then tells whether any mouse or pad button, or any key
-// but a lock key, is held.
+// Pumps the events, then tells whether any mouse or pad button, the
+// direction pad, or any key but a lock key, is held.
 static bool AnyInputHeld() {
     if (GetMouseButtons() != 0) return true;
     int keyCount = 0;

@@ -26,13 +26,17 @@ struct SDL_Window;
 // kit: the open window; nullptr before StartKit and after EndKit.
 SDL_Window* KitWindow();
 
-// kit: how many key, mouse-button and pad-button presses the events have
-// brought so far (lock keys and key repeats not counted); a press too
-// quick for a state read to catch still counts here.
+// kit: how many key, mouse-button, pad-button and direction-pad presses
+// the events have brought so far (lock keys and key repeats not counted); a
+// press too quick for a state read to catch still counts here.
 unsigned PressesSeen();
 // input: Caps Lock, Kana and Kanji (also where X puts Kanji on the grave
 // key), which never count as input.
 bool IsLockKey(int sdlScancode);
+// input: forgets what the keyboard layout makes of the grave key, so the
+// next IsLockKey asks again; the kit calls it at start and whenever SDL
+// reports a change of keymap or layout.
+void ForgetKeyboardLayout();
 // input: the pads, opened and closed as the kit's events announce them;
 // EndKit closes the rest.
 void OpenPad(int deviceIndex);

@@ -158,6 +158,7 @@ int StartKit() {
     }
     Closed = false;
     Active = true;
+    ForgetKeyboardLayout();  // another display may have another keymap
     SDL_ShowCursor(CursorVisible ? SDL_ENABLE : SDL_DISABLE);
     if (!StartText()) ReportStartFailure("no font found; texts will not show", nullptr);
     if (!OpenAudio()) ReportStartFailure("no audio; sounds will not play", nullptr);
@@ -202,6 +203,7 @@ static void HandleWindowEvent(const SDL_WindowEvent& event) {
 
 static bool IsPress(const SDL_Event& event) {
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN) return true;
+    if (event.type == SDL_JOYHATMOTION) return event.jhat.value != SDL_HAT_CENTERED;
     return event.type == SDL_KEYDOWN && !event.key.repeat &&
            !IsLockKey(event.key.keysym.scancode);
 }
@@ -210,6 +212,7 @@ static void HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) MarkClosed();
     if (IsPress(event)) ++Presses;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    if (event.type == SDL_KEYMAPCHANGED) ForgetKeyboardLayout();
     if (event.type == SDL_JOYDEVICEADDED) OpenPad(event.jdevice.which);
     if (event.type == SDL_JOYDEVICEREMOVED) ClosePad(event.jdevice.which);
 }

@@ -1,19 +1,23 @@
 // The pointer, the buttons and the keys, driven by xdotool under Xvfb.
 
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <sstream>
 
 #include "tests/platform/platform_helpers.h"
+
+#include <X11/XKBlib.h>
 
 using namespace platform_test;
 
 namespace {
 
-class InputTest : public XvfbKitTest {
+class InputTest : public XdotoolKitTest {
   protected:
     void SetUp() override {
-        XvfbKitTest::SetUp();
+        XdotoolKitTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!Xdotool("version")) SKIP_UNLESS_CI("xdotool is missing");
         Display* display = XOpenDisplay(nullptr);
         Window child;
         XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &windowX_,
@@ -22,7 +26,7 @@ class InputTest : public XvfbKitTest {
     }
     void TearDown() override {
         Xdotool("mouseup 1 mouseup 2 mouseup 3 keyup a keyup space keyup Caps_Lock");
-        XvfbKitTest::TearDown();
+        XdotoolKitTest::TearDown();
     }
     // Warps the pointer to a drawing-area point (xdotool moves it with
     // XWarpPointer, which SDL's global mouse state does not notice).
@@ -88,53 +92,211 @@ TEST_F(InputTest, KeysAreKnownByTheirPcScanCodes) {
     EXPECT_EQ(IsKeyDown(1000), 0);
 }
 
-// Runs WaitAnyInput while another thread plays the input. A wait that
-// misses the input is ended by closing the window two seconds after the
-// last step, so it fails instead of hanging.
-struct WaitResult {
-    int result;
-    double ms;
+// --- WaitAnyInput ---
+//
+// The wait runs on this thread while another plays the input step by step.
+// What ended the wait is told by how many steps had begun when it returned,
+// never by how long it took, so a slow machine cannot fail a case.
+
+constexpr int PatientMs = 10000;  // far beyond any wait for an event here
+
+// Sleeps in 5 ms steps until `done` holds or `ms` have passed; true if it held.
+bool SleepUntil(const std::function<bool()>& done, int ms) {
+    for (int slept = 0; slept < ms; slept += 5) {
+        if (done()) return true;
+        SDL_Delay(5);
+    }
+    return done();
+}
+
+// One thing the player does: once `ready` holds (when given), it pauses,
+// then acts. Both are cut short when the wait returns.
+struct Step {
+    std::function<void()> act;
+    int pauseMs = 200;
+    std::function<bool()> ready = nullptr;
 };
 
-WaitResult WaitAnyInputWhile(Window window, const std::function<void()>& play) {
+struct WaitOutcome {
+    int result;
+    int stepsBegun;       // when the wait returned
+    bool everyStepReady;  // no step gave up waiting for its `ready`
+};
+
+WaitOutcome WaitAnyInputDuring(Window window, const std::vector<Step>& steps) {
     std::atomic<bool> returned{false};
-    std::thread input([&] {
-        play();
-        for (int i = 0; i < 200 && !returned; ++i) SDL_Delay(10);
-        if (!returned) SendDeleteWindow(window);
+    std::atomic<int> begun{0};
+    bool everyStepReady = true;
+    auto waitReturned = [&] { return returned.load(); };
+    std::thread player([&] {
+        for (const Step& step : steps) {
+            if (step.ready && !SleepUntil([&] { return returned || step.ready(); }, PatientMs))
+                everyStepReady = false;
+            if (SleepUntil(waitReturned, step.pauseMs)) return;
+            ++begun;
+            step.act();
+        }
+        // A wait that missed every step fails instead of hanging.
+        if (!SleepUntil(waitReturned, PatientMs)) SendDeleteWindow(window);
     });
-    auto start = std::chrono::steady_clock::now();
-    WaitResult wait{WaitAnyInput(), MillisecondsSince(start)};
+    int result = WaitAnyInput();
+    int stepsBegun = begun;
     returned = true;
-    input.join();
-    return wait;
+    player.join();
+    return {result, stepsBegun, everyStepReady};
 }
 
-// The xdotool steps, each after its delay in ms.
-WaitResult WaitAnyInputDuring(Window window, std::vector<std::pair<int, std::string>> steps) {
-    return WaitAnyInputWhile(window, [&] {
-        for (const auto& [delay, command] : steps) {
-            SDL_Delay(delay);
-            Xdotool(command);
-        }
-    });
+Step XdotoolStep(const std::string& command, int pauseMs = 200,
+                 std::function<bool()> ready = nullptr) {
+    return {[command] { Xdotool(command); }, pauseMs, std::move(ready)};
 }
+
+// Counts the events of one type as SDL hands them to the kit's pump: once
+// a release is counted, the wait has seen the press and the release.
+class EventsSeen {
+  public:
+    explicit EventsSeen(Uint32 type) : type_(type) { SDL_AddEventWatch(Count, this); }
+    ~EventsSeen() { SDL_DelEventWatch(Count, this); }
+    int Count() const { return count_; }
+    std::function<bool()> MoreThanNow() const {
+        int now = count_;
+        return [this, now] { return count_ > now; };
+    }
+
+  private:
+    static int Count(void* self, SDL_Event* event) {
+        auto* seen = static_cast<EventsSeen*>(self);
+        if (event->type == seen->type_) ++seen->count_;
+        return 0;
+    }
+    Uint32 type_;
+    std::atomic<int> count_{0};
+};
 
 TEST_F(InputTest, WaitAnyInputWaitsForAHeldKeyToGoThenForAFreshPress) {
     MoveTo(100, 100);  // a click as quick as xdotool's is caught by its event
     ASSERT_TRUE(Xdotool("keydown a"));
     ASSERT_TRUE(Eventually([] { return IsKeyDown(0x1E) == 1; }));
-    WaitResult wait = WaitAnyInputDuring(window_, {{200, "keyup a"}, {200, "click 1"}});
+    EventsSeen releases(SDL_KEYUP);
+    WaitOutcome wait = WaitAnyInputDuring(
+        window_, {XdotoolStep("keyup a"), XdotoolStep("click 1", 200, releases.MoreThanNow())});
     EXPECT_EQ(wait.result, 0) << "the click was missed";
-    EXPECT_GE(wait.ms, 350.0) << "the held key counted as a press";
+    EXPECT_EQ(wait.stepsBegun, 2) << "the held key's release ended the wait";
+    EXPECT_TRUE(wait.everyStepReady) << "the release never reached the kit";
 }
 
 bool Setxkbmap(const std::string& arguments) {
     return std::system(("setxkbmap " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
-    if (!Setxkbmap("-version")) SKIP_UNLESS_CI("setxkbmap (x11-xkb-utils) is missing");
+// What a command printed, or "" when it could not run.
+std::string Output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+// Loads an XKB keymap into the test's server.
+bool Xkbcomp(const std::string& keymap) {
+    FILE* pipe = popen("xkbcomp -w0 - \"$DISPLAY\" >/dev/null 2>&1", "w");
+    if (!pipe) return false;
+    fputs(keymap.c_str(), pipe);
+    return pclose(pipe) == 0;
+}
+
+// true once the server's keyboard is in that group (the group must exist).
+bool LockGroup(unsigned group) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XkbStateRec state{};
+    bool locked = XkbLockGroup(display, XkbUseCoreKbd, group) &&
+                  XkbGetState(display, XkbUseCoreKbd, &state) == Success &&
+                  state.group == group;
+    XCloseDisplay(display);
+    return locked;
+}
+
+// The keyboard as the test found it, put back when it goes out of scope:
+// the layout, the group, and Caps Lock, Num Lock and Scroll Lock, which the
+// test's taps toggle.
+class KeyboardKept {
+  public:
+    KeyboardKept() : layout_(SetxkbmapArguments()), locks_(LockStates()) {}
+    ~KeyboardKept() {
+        EXPECT_TRUE(Setxkbmap(layout_)) << layout_;
+        LockGroup(0);
+        std::vector<bool> now = LockStates();
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != locks_[i]) Xdotool(std::string("key ") + Locks[i].key);
+        EXPECT_EQ(LockStates(), locks_) << "Caps Lock, Num Lock and Scroll Lock as found";
+    }
+
+  private:
+    struct Lock {
+        const char* indicator;
+        const char* key;
+    };
+    static constexpr Lock Locks[] = {
+        {"Caps Lock", "Caps_Lock"}, {"Num Lock", "Num_Lock"}, {"Scroll Lock", "Scroll_Lock"}};
+
+    static std::vector<bool> LockStates() {
+        std::vector<bool> states;
+        Display* display = XOpenDisplay(nullptr);
+        for (const Lock& lock : Locks) {
+            Bool on = False;
+            if (display)
+                XkbGetNamedIndicator(display, XInternAtom(display, lock.indicator, False),
+                                     nullptr, &on, nullptr, nullptr);
+            states.push_back(on);
+        }
+        if (display) XCloseDisplay(display);
+        return states;
+    }
+    // setxkbmap -query's answer as setxkbmap's arguments.
+    static std::string SetxkbmapArguments() {
+        std::string arguments;
+        std::istringstream query(Output("setxkbmap -query"));
+        for (std::string name, value; query >> name >> value;)
+            if (name == "model:" || name == "layout:" || name == "variant:")
+                arguments += " -" + name.substr(0, name.size() - 1) + " " + value;
+        return arguments.empty() ? "-model pc105 -layout us" : arguments;
+    }
+
+    std::string layout_;
+    std::vector<bool> locks_;
+};
+
+// Taps the key under test, then space, which always counts. A key that
+// counts ends the wait before the space comes, however long that takes; one
+// that does not must leave the wait running until the space.
+WaitOutcome TapThenSpace(Window window, const std::string& key, bool counts) {
+    EventsSeen releases(SDL_KEYUP);
+    return WaitAnyInputDuring(
+        window, {XdotoolStep("key " + key),
+                 counts ? XdotoolStep("key space", PatientMs)
+                        : XdotoolStep("key space", 200, releases.MoreThanNow())});
+}
+
+class LayoutTest : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!Setxkbmap("-version")) SKIP_UNLESS_CI("setxkbmap (x11-xkb-utils) is missing");
+        kept_.emplace();
+    }
+    void TearDown() override {
+        kept_.reset();
+        InputTest::TearDown();
+    }
+    std::optional<KeyboardKept> kept_;
+};
+
+TEST_F(LayoutTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
     // Key codes of a Japanese keyboard: 49 Zenkaku/Hankaku (grave elsewhere;
     // a German layout puts a dead key there that SDL does not name either),
     // 101 Hiragana/Katakana, 98 Katakana, 99 Hiragana, 100 Henkan.
@@ -149,37 +311,87 @@ TEST_F(InputTest, OnlyCapsLockKanaAndKanjiDoNotEndTheWaitAndAQuickTapDoes) {
                  {"jp", "99", false},         {"jp", "100", true}};
     for (const Case& c : cases) {
         EXPECT_TRUE(Setxkbmap(std::string("-model pc105 -layout ") + c.layout));
-        WaitResult wait = WaitAnyInputDuring(
-            window_, {{100, std::string("key ") + c.key}, {250, "key --delay 0 space"}});
-        EXPECT_EQ(wait.result, 0) << "the tap was missed after " << c.key;
-        if (c.counts)
-            EXPECT_LT(wait.ms, 300.0) << c.key << " on a " << c.layout << " layout did not count";
-        else
-            EXPECT_GE(wait.ms, 300.0) << c.key << " on a " << c.layout << " layout counted";
+        WaitOutcome wait = TapThenSpace(window_, c.key, c.counts);
+        std::string what = std::string(c.key) + " on a " + c.layout + " layout";
+        EXPECT_EQ(wait.result, 0) << "the tap was missed after " << what;
+        EXPECT_EQ(wait.stepsBegun, c.counts ? 1 : 2)
+            << what << (c.counts ? " did not count" : " counted");
+        EXPECT_TRUE(wait.everyStepReady) << what << " never reached the kit";
     }
-    EXPECT_TRUE(Setxkbmap("-model pc105 -layout us"));
 }
 
-// One of SDL's virtual pads, so no hardware is needed. Its buttons are set
-// through the kit's own handle: SDL sends a pad's events only once it is
-// opened, so a kit that never opened the pad sees nothing.
+// A layout whose key 49 has fewer groups than the one in use: the server
+// wraps the group round to the key's own, and so must the kit.
+constexpr const char* KanjiInTheFirstGroupOnly = R"keymap(xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+de:2+inet(evdev)"
+        replace key <TLDE> { [ Zenkaku_Hankaku, Kanji ] }; };
+};)keymap";
+
+TEST_F(LayoutTest, TheKanjiKeyIsReadAsTheServerTranslatesItBeyondItsGroups) {
+    ASSERT_TRUE(Xkbcomp(KanjiInTheFirstGroupOnly)) << "xkbcomp could not load the keymap";
+    ASSERT_TRUE(LockGroup(1));
+    WaitOutcome wait = TapThenSpace(window_, "49", false);
+    EXPECT_EQ(wait.result, 0);
+    EXPECT_EQ(wait.stepsBegun, 2) << "Zenkaku/Hankaku in the second group counted";
+    EXPECT_TRUE(wait.everyStepReady);
+}
+
+Display* KitDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(KitWindow(), &info) ? info.info.x11.display : nullptr;
+}
+
+TEST_F(LayoutTest, AHeldGraveKeyAsksTheServerOncePerLayoutNotAtEveryRead) {
+    ASSERT_TRUE(Setxkbmap("-model pc105 -layout jp"));
+    ASSERT_TRUE(Xdotool("keydown 49"));
+    ASSERT_TRUE(Eventually([] {
+        PumpEventsOnce();
+        return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_GRAVE] == 1;
+    }));
+    EXPECT_TRUE(IsLockKey(SDL_SCANCODE_GRAVE)) << "Zenkaku/Hankaku on a jp layout";
+    unsigned long requestsBefore = XNextRequest(KitDisplay());
+    for (int read = 0; read < 100; ++read) IsLockKey(SDL_SCANCODE_GRAVE);
+    EXPECT_EQ(XNextRequest(KitDisplay()) - requestsBefore, 0ul) << "requests for 100 reads";
+    Xdotool("keyup 49");
+
+    ASSERT_TRUE(Setxkbmap("-model pc105 -layout us"));
+    EXPECT_TRUE(Eventually([] {
+        PumpEventsOnce();
+        return !IsLockKey(SDL_SCANCODE_GRAVE);
+    })) << "the layout's change was not followed";
+}
+
+// --- Pads ---
+
+// One of SDL's virtual pads, so no hardware is needed: two sticks, two
+// triggers, eight buttons and a direction pad. It is driven through the
+// kit's own handle: SDL sends a pad's events only once it is opened, so a
+// kit that never opened the pad sees nothing.
 struct VirtualPad {
     int index = -1;
 
-    void Attach() { index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0); }
+    void Attach() { index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 8, 1); }
     SDL_Joystick* OpenedByKit() const {
         return index < 0 ? nullptr
                          : SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
     }
-    void Set(int button, bool down) const {
+    void SetButton(int button, bool down) const {
         SDL_JoystickSetVirtualButton(OpenedByKit(), button, down ? SDL_PRESSED : SDL_RELEASED);
     }
+    void SetHat(Uint8 value) const { SDL_JoystickSetVirtualHat(OpenedByKit(), 0, value); }
+    void SetAxes(Sint16 value) const {
+        for (int axis = 0; axis < 6; ++axis) SDL_JoystickSetVirtualAxis(OpenedByKit(), axis, value);
+    }
     // Down and up within SDL's reads of the pad, so only the events show it.
-    void Tap(int button) const {
+    void Tap(const std::function<void(bool)>& set) const {
         SDL_LockJoysticks();
-        Set(button, true);
+        set(true);
         SDL_JoystickUpdate();
-        Set(button, false);
+        set(false);
         SDL_JoystickUpdate();
         SDL_UnlockJoysticks();
     }
@@ -188,57 +400,106 @@ struct VirtualPad {
     }
 };
 
+using PadAction = void (*)(VirtualPad&);
+
+// What the player does with the pad, and the event that tells the kit saw
+// it (0 when none need be waited for).
+struct PadStep {
+    PadAction act;
+    Uint32 showsAs = 0;
+};
+
+// The wait must end with the last step and not before; `held`, when
+// given, is held as the wait begins.
 struct PadCase {
     const char* name;
     bool attachedBeforeTheWait;
-    void (*press)(const VirtualPad&);
+    PadAction held;
+    std::vector<PadStep> steps;
 };
 
 void PrintTo(const PadCase& padCase, std::ostream* out) { *out << padCase.name; }
 
-// Each case has a kit of its own: a missed press closes the window.
-class PadWaitTest : public InputTest, public ::testing::WithParamInterface<PadCase> {};
-
-TEST_P(PadWaitTest, AnyButtonOfAnyPadEndsTheWait) {
-    VirtualPad pad;
-    if (GetParam().attachedBeforeTheWait) pad.Attach();
-    WaitResult wait = WaitAnyInputWhile(window_, [&] {
-        SDL_Delay(100);
-        if (!pad.OpenedByKit()) pad.Attach();
-        SDL_Delay(100);
-        GetParam().press(pad);
-    });
-    EXPECT_EQ(wait.result, 0) << "the pad's press was missed";
+void AttachIfAbsent(VirtualPad& pad) {
+    if (pad.index < 0) pad.Attach();
 }
+
+// Each case has a kit of its own: a missed press closes the window.
+class PadWaitTest : public InputTest, public ::testing::WithParamInterface<PadCase> {
+  protected:
+    void HoldAsTheWaitBegins(VirtualPad& pad) {
+        if (GetParam().attachedBeforeTheWait) {
+            pad.Attach();
+            ASSERT_TRUE(Eventually([&] {
+                PumpEventsOnce();
+                return pad.OpenedByKit() != nullptr;
+            })) << "the pad was not opened";
+        }
+        if (!GetParam().held) return;
+        GetParam().held(pad);
+        ASSERT_TRUE(Eventually([&] {
+            PumpEventsOnce();
+            return SDL_JoystickGetButton(pad.OpenedByKit(), 0) ||
+                   SDL_JoystickGetHat(pad.OpenedByKit(), 0) != SDL_HAT_CENTERED;
+        }));
+    }
+};
+
+TEST_P(PadWaitTest, TheWaitEndsWithThePadsPressAndNotBefore) {
+    VirtualPad pad;
+    HoldAsTheWaitBegins(pad);
+    if (HasFatalFailure()) return;
+    // Each step after the first waits for the kit to have opened the pad and
+    // seen the step before.
+    std::vector<Step> steps;
+    std::vector<std::unique_ptr<EventsSeen>> seen;
+    std::function<bool()> before = nullptr;
+    for (const PadStep& step : GetParam().steps) {
+        steps.push_back({[&pad, act = step.act] { act(pad); }, before ? 200 : 100,
+                         before ? [&pad, before] { return pad.OpenedByKit() && before(); }
+                                : std::function<bool()>(nullptr)});
+        if (step.showsAs) seen.push_back(std::make_unique<EventsSeen>(step.showsAs));
+        before = step.showsAs ? seen.back()->MoreThanNow() : [] { return true; };
+    }
+    WaitOutcome wait = WaitAnyInputDuring(window_, steps);
+    EXPECT_EQ(wait.result, 0) << "the pad's press was missed";
+    EXPECT_EQ(wait.stepsBegun, static_cast<int>(steps.size())) << "the wait ended too soon";
+    EXPECT_TRUE(wait.everyStepReady) << "a step never reached the kit";
+}
+
+void Nothing(VirtualPad&) {}
+void Button2Down(VirtualPad& pad) { pad.SetButton(2, true); }
+void Button0Down(VirtualPad& pad) { pad.SetButton(0, true); }
+void Button0Up(VirtualPad& pad) { pad.SetButton(0, false); }
+void Button3Down(VirtualPad& pad) { pad.SetButton(3, true); }
+void Button3Up(VirtualPad& pad) { pad.SetButton(3, false); }
+void Button0Tap(VirtualPad& pad) {
+    pad.Tap([&](bool down) { pad.SetButton(0, down); });
+}
+void HatUp(VirtualPad& pad) { pad.SetHat(SDL_HAT_UP); }
+void HatDown(VirtualPad& pad) { pad.SetHat(SDL_HAT_DOWN); }
+void HatLeft(VirtualPad& pad) { pad.SetHat(SDL_HAT_LEFT); }
+void HatCentred(VirtualPad& pad) { pad.SetHat(SDL_HAT_CENTERED); }
+void HatRightTap(VirtualPad& pad) {
+    pad.Tap([&](bool down) { pad.SetHat(down ? SDL_HAT_RIGHT : SDL_HAT_CENTERED); });
+}
+void SticksAndTriggersPushed(VirtualPad& pad) { pad.SetAxes(SDL_JOYSTICK_AXIS_MAX); }
 
 INSTANTIATE_TEST_SUITE_P(
     Pads, PadWaitTest,
     ::testing::Values(
-        PadCase{"PluggedInBefore", true, [](const VirtualPad& pad) { pad.Set(2, true); }},
-        PadCase{"PluggedInDuring", false, [](const VirtualPad& pad) { pad.Set(7, true); }},
-        PadCase{"QuickTap", true, [](const VirtualPad& pad) { pad.Tap(0); }}),
+        PadCase{"PluggedInBefore", true, nullptr, {{Nothing}, {Button2Down}}},
+        PadCase{"PluggedInDuring", false, nullptr, {{AttachIfAbsent}, {Button2Down}}},
+        PadCase{"QuickTap", true, nullptr, {{Nothing}, {Button0Tap}}},
+        PadCase{"DirectionPad", true, nullptr, {{Nothing}, {HatUp}}},
+        PadCase{"DirectionPadQuickTap", true, nullptr, {{Nothing}, {HatRightTap}}},
+        PadCase{"SticksAndTriggersDoNotCount", true, nullptr,
+                {{SticksAndTriggersPushed, SDL_JOYAXISMOTION}, {Button3Down}}},
+        PadCase{"AHeldButtonMustGoFirst", true, Button0Down,
+                {{Button3Down, SDL_JOYBUTTONDOWN}, {Button0Up, SDL_JOYBUTTONUP},
+                 {Button3Up, SDL_JOYBUTTONUP}, {Button2Down}}},
+        PadCase{"AHeldDirectionPadMustCentreFirst", true, HatLeft,
+                {{HatDown, SDL_JOYHATMOTION}, {HatCentred, SDL_JOYHATMOTION}, {HatUp}}}),
     [](const ::testing::TestParamInfo<PadCase>& info) { return info.param.name; });
-
-TEST_F(InputTest, WaitAnyInputWaitsForAHeldPadButtonToGoThenForAFreshPress) {
-    VirtualPad pad;
-    pad.Attach();
-    ASSERT_TRUE(Eventually([&] {
-        PumpEventsOnce();
-        return pad.OpenedByKit() != nullptr;
-    })) << "the pad was not opened";
-    pad.Set(0, true);
-    ASSERT_TRUE(Eventually([&] {
-        PumpEventsOnce();
-        return SDL_JoystickGetButton(pad.OpenedByKit(), 0) == 1;
-    }));
-    WaitResult wait = WaitAnyInputWhile(window_, [&] {
-        SDL_Delay(200);
-        pad.Set(0, false);
-        SDL_Delay(200);
-        pad.Set(3, true);
-    });
-    EXPECT_EQ(wait.result, 0) << "the fresh press was missed";
-    EXPECT_GE(wait.ms, 350.0) << "the held button counted as a press";
-}
 
 }  // namespace

@@ -315,4 +315,15 @@ class XvfbKitTest : public ::testing::Test {
     Window window_ = 0;
 };
 
+// The same, for tests that drive the window with xdotool: skipped (outside
+// CI) when xdotool is missing.
+class XdotoolKitTest : public XvfbKitTest {
+  protected:
+    void SetUp() override {
+        XvfbKitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!Xdotool("version")) SKIP_UNLESS_CI("xdotool is missing");
+    }
+};
+
 }  // namespace platform_test

@@ -1,6 +1,8 @@
 // The real window under an Xvfb of the test's own: its shape, closing it,
 // and standing still while it is inactive.
 
+#include <atomic>
+
 #include "tests/platform/platform_helpers.h"
 
 using namespace platform_test;
@@ -52,32 +54,39 @@ TEST_F(WindowTest, ClosingTheWindowEndsMessagesAndCutsEveryWaitShort) {
     EXPECT_LT(MillisecondsSince(start), 2500.0);
 }
 
+// The focus is moved with xdotool.
+using FocusTest = XdotoolKitTest;
+
 // Takes the focus away from the window, as clicking another window would,
-// and lets the focus loss reach the window.
+// and waits until the kit has seen it go.
 void LoseFocus() {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     std::string root = std::to_string(DefaultRootWindow(display));
     XCloseDisplay(display);
     ASSERT_TRUE(Xdotool("windowfocus " + root));
-    SDL_Delay(100);
+    ASSERT_TRUE(Eventually([] {
+        PumpEventsOnce();
+        return SDL_GetKeyboardFocus() != KitWindow();
+    })) << "the focus loss never reached the window";
 }
 
-TEST_F(WindowTest, AnInactiveWindowHoldsTheMessagePumpUntilFocusReturns) {
+TEST_F(FocusTest, AnInactiveWindowHoldsTheMessagePumpUntilFocusReturns) {
     LoseFocus();
-    std::thread giveFocusBack([this] {
+    int counterBefore = GetMilliseconds(0);
+    std::atomic<bool> focusGivenBack{false};
+    std::thread giveFocusBack([&] {
         SDL_Delay(400);
+        focusGivenBack = true;
         Xdotool("windowfocus " + WindowId());
     });
-    auto start = std::chrono::steady_clock::now();
-    int counterBefore = GetMilliseconds(0);
     EXPECT_EQ(ProcessMessage(), 0);
-    EXPECT_GE(MillisecondsSince(start), 300.0) << "returned while the window was inactive";
+    EXPECT_TRUE(focusGivenBack) << "returned while the window was inactive";
     EXPECT_GE(uint32_t(GetMilliseconds(0) - counterBefore), 300u) << "the counter runs on";
     giveFocusBack.join();
 }
 
-TEST_F(WindowTest, ClosingAnInactiveWindowEndsTheWaitForFocus) {
+TEST_F(FocusTest, ClosingAnInactiveWindowEndsTheWaitForFocus) {
     LoseFocus();
     std::thread close([this] {
         SDL_Delay(300);
