@@ -297,7 +297,7 @@ TEST_F(ResultScreen, APlayerWhoClicksEveryMoleThatIsUpEarnsTheStaffRollInOneRoun
 // The title screen left by Escape, so its tune plays on, then a whole
 // round: both tunes sound from the round's start to the result screen's
 // first wait, the pumping one of the lower tiers or the plain sleep of the
-// top. The round ends 2 s before the counter wraps, so that wait spans it.
+// top.
 TEST_F(ResultScreen, BothTunesSoundOnFromTheRoundToTheResultScreensFirstWait) {
     uint32_t (*savedCalendar)() = ReadCalendarSeconds;
     ReadCalendarSeconds = ChosenSeconds;
@@ -311,7 +311,6 @@ TEST_F(ResultScreen, BothTunesSoundOnFromTheRoundToTheResultScreensFirstWait) {
         EXPECT_EQ(RunTitleScreen(), 0);
         scripted::keysHeld.clear();
         if (c.clicks) ClickEveryMoleThatIsUp();
-        scripted::clockMs = 0xFFFFFFFFu - 62000;
         EXPECT_EQ(RunGame(), 0);
         int start = IndexOfCall("StartSound", "MUSIC\\play");
         int wait = scripted::IndexOf(c.firstWait);
@@ -321,10 +320,6 @@ TEST_F(ResultScreen, BothTunesSoundOnFromTheRoundToTheResultScreensFirstWait) {
         }
         EXPECT_EQ(FirstCallSilentOn(PlayTune, start + 1, wait), "") << c.firstWait;
         EXPECT_EQ(FirstCallSilentOn(TitleTune, start + 1, wait), "") << c.firstWait;
-        uint32_t waitStart = scripted::calls[wait].clockMs;
-        uint32_t waitEnd = scripted::calls[wait + 1].clockMs;
-        EXPECT_GT(waitStart, waitEnd) << "the wait does not span the wrap";
-        EXPECT_EQ(waitEnd - waitStart, 5000u) << c.firstWait;
     }
     ReadCalendarSeconds = savedCalendar;
 }

@@ -1,5 +1,6 @@
 // Images, drawing and presenting on the back buffer, headless.
 
+#include <cmath>
 #include <fstream>
 #include <numeric>
 
@@ -58,28 +59,37 @@ TEST_F(VideoTest, PicturesAreClippedAtEveryEdge) {
     }
 }
 
-TEST_F(VideoTest, AlphaBlendingMixesByTheClampedOpacity) {
-    int red = ReadImageFile(SaveBmp(dir, "red.bmp", Filled(2, 2, Red)).c_str(), 0);
-    ASSERT_GT(red, 0);
+// Each channel is the picture's and the target's, weighted by the opacity
+// out of 255 and rounded to the nearest: at 255 the picture's colours
+// exactly, at 0 the target as it was.
+TEST_F(VideoTest, AlphaBlendingMixesByTheClampedOpacityRoundedToTheNearest) {
+    Pixels colours = Filled(2, 2, Red);
+    colours.rgb = {Red, 0x01FE80, 0x7F8081, 0xFFFFFF};
+    int picture = ReadImageFile(SaveBmp(dir, "colours.bmp", colours).c_str(), 0);
+    ASSERT_GT(picture, 0);
     struct Case {
-        int opacity;
-        double weight;  // the picture's share of the result
-    } cases[] = {{0, 0.0}, {64, 64 / 255.0}, {128, 128 / 255.0}, {255, 1.0},
-                 {300, 1.0}, {-20, 0.0}};
+        int opacity, weight;  // the weight is the opacity clamped to 0-255
+    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {128, 128}, {254, 254}, {255, 255},
+                 {300, 255}, {-20, 0}};
     for (const Case& c : cases) {
         FillBackBuffer(dir, Grey);
         SetBlend(BlendAlpha, c.opacity);
-        PutImage(0, 0, red, 1);
+        PutImage(0, 0, picture, 1);
         SetBlend(BlendNone, 0);
-        int mixed = ReadBackBufferPixel(0, 0);
-        for (int shift : {16, 8, 0}) {
-            double expected = (Grey >> shift & 0xFF) * (1 - c.weight) + (Red >> shift & 0xFF) * c.weight;
-            EXPECT_NEAR(mixed >> shift & 0xFF, expected, 1.0)
-                << "opacity " << c.opacity << ", channel at bit " << shift;
+        for (int i = 0; i < 4; ++i) {
+            int expected = 0;
+            for (int shift : {16, 8, 0}) {
+                int source = colours.rgb[i] >> shift & 0xFF, target = Grey >> shift & 0xFF;
+                expected |= int(std::lround((source * c.weight + target * (255 - c.weight)) /
+                                            255.0))
+                            << shift;
+            }
+            EXPECT_EQ(ReadBackBufferPixel(i % 2, i / 2), expected)
+                << "opacity " << c.opacity << ", colour " << std::hex << colours.rgb[i];
         }
     }
     FillBackBuffer(dir, Grey);
-    PutImage(0, 0, red, 1);
+    PutImage(0, 0, picture, 1);
     EXPECT_EQ(ReadBackBufferPixel(0, 0), int(Red)) << "plain drawing after SetBlend(0, 0)";
 }
 
