@@ -21,14 +21,13 @@ GAME_PACKAGES="
 "
 
 # The tests and benchmarks: clang for the fuzzer, GoogleTest, Google
-# Benchmark, zlib to compare with, XFixes to read the pointer the server
-# shows, Xvfb and xdotool for a real window, setxkbmap and xkbcomp for a
-# Japanese keyboard's layouts, ImageMagick, sox and lame for the sound
-# tests (lame makes the MP3 they load), and the end-to-end tests' Python
-# modules.
+# Benchmark, zlib to compare with, Xvfb and xdotool for a real window,
+# setxkbmap and xkbcomp for a Japanese keyboard's layouts, ImageMagick, sox
+# and lame for the sound tests (lame makes the MP3 they load), and the
+# end-to-end tests' Python modules.
 TEST_PACKAGES="
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libxfixes-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick sox lame
   python3-xlib python3-pil python3-numpy
 "

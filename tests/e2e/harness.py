@@ -88,6 +88,7 @@ class Screen:
         self.x = xdisplay.Display()
         self.root = self.x.screen().root
         self.atom = lambda name: self.x.intern_atom(name)
+        self.xfixes_ready = False
 
     def size(self):
         geometry = self.root.get_geometry()
@@ -127,6 +128,16 @@ class Screen:
         pixels = np.frombuffer(image.data, np.uint8)
         pixels = pixels.reshape(geometry.height, geometry.width, 4)
         return pixels[:, :, 2::-1].copy()
+
+    def pointer_image(self):
+        """Where the pointer is on the screen and how many pixels of its
+        image the server shows there (XFixes' current cursor): none for a
+        pointer hidden over the window it is in."""
+        if not self.xfixes_ready:
+            self.x.xfixes_query_version()
+            self.xfixes_ready = True
+        image = self.x.xfixes_get_cursor_image(self.root)
+        return (image.x, image.y), sum(1 for argb in image.cursor_image if argb >> 24)
 
     def send_close(self, window):
         """What a window manager's close button sends."""

@@ -196,9 +196,26 @@ def scenario_startup(run):
     check_version_text(shot)
     check_baselines(shot, loading)
     check_loading_text_kept(shot, loading, pictures)
+    check_pointer_shown(run, game, "on the title screen")
     check_hover(run, game, pictures, shown)
     game.click_at(166, 132)
     expect_exit(game, 0, 5, "End clicked at (166, 132)")
+
+
+def check_pointer_shown(run, game, where):
+    """The pointer over the window shows: what the server draws there is
+    not the blank image of a hidden pointer."""
+    game.move(*START_SIDE)
+    origin = game.window.translate_coords(run.screen.root, 0, 0)
+    inside = (START_SIDE[0] - origin.x, START_SIDE[1] - origin.y)
+
+    def shown_there():
+        at, shown = run.screen.pointer_image()
+        return at == inside and shown > 0
+    seen = wait_for(shown_there, 5)
+    at, shown = run.screen.pointer_image()
+    check(seen, "the pointer over the window %s shows: %d pixels of its image at %s "
+          "(the window's %s is at %s)" % (where, shown, at, START_SIDE, inside))
 
 
 def check_baselines(title_shot, loading):
@@ -523,6 +540,7 @@ def scenario_full_round(run):
     run.save_docs("title", first_title(run, game, pictures))
     watch = click_start(run, game, pictures)
     watch.begin()
+    check_pointer_shown(run, game, "during the round")
     result = screens.result_expected(pictures, with_button=False)
     seen = lambda shot: (screens.matches(shot, result, screens.result_exclude())
                          and not screens.matches(shot, watch.board, watch.exclude))
