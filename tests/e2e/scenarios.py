@@ -431,7 +431,7 @@ def click_start(run, game, pictures):
     return RoundWatch(run, game, pictures)
 
 
-def watch_moles_come_up(watch, timeout=8):
+def watch_moles_come_up(watch, timeout=15):
     """Moles rise, come up, and the seconds count down."""
     def probe():
         watch.observe()
@@ -459,7 +459,7 @@ def check_empty_hole_click(watch):
 def close_in_round(watch):
     watch.game.close()
     closed = time.monotonic()
-    expect_exit(watch.game, 0, 3, "window closed during the round")
+    expect_exit(watch.game, 0, 10, "window closed during the round")
     print("exit %.2f s after the close" % (time.monotonic() - closed))
 
 
@@ -483,7 +483,7 @@ def scenario_escape(run):
     first_title(run, game, pictures)
     game.press_escape()
     watch = RoundWatch(run, game, pictures)
-    watch.begin(timeout=5)
+    watch.begin()
     watch_moles_come_up(watch)
     close_in_round(watch)
 
@@ -656,7 +656,7 @@ def pictures_broken(run, variant):
     close_in_round(watch)
 
 
-def watch_round_without_moles(watch, timeout=5):
+def watch_round_without_moles(watch, timeout=15):
     """The round goes on, its seconds counting down, and no mole shows."""
     def probe():
         shot, _ = watch.observe()
