@@ -155,16 +155,16 @@ Step XdotoolStep(const std::string& command, int pauseMs = 200,
 // a release is counted, the wait has seen the press and the release.
 class EventsSeen {
   public:
-    explicit EventsSeen(Uint32 type) : type_(type) { SDL_AddEventWatch(Count, this); }
-    ~EventsSeen() { SDL_DelEventWatch(Count, this); }
-    int Count() const { return count_; }
+    explicit EventsSeen(Uint32 type) : type_(type) { SDL_AddEventWatch(Watch, this); }
+    ~EventsSeen() { SDL_DelEventWatch(Watch, this); }
+    // Whether more have been seen than by now.
     std::function<bool()> MoreThanNow() const {
         int now = count_;
         return [this, now] { return count_ > now; };
     }
 
   private:
-    static int Count(void* self, SDL_Event* event) {
+    static int Watch(void* self, SDL_Event* event) {
         auto* seen = static_cast<EventsSeen*>(self);
         if (event->type == seen->type_) ++seen->count_;
         return 0;
