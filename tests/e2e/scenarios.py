@@ -304,9 +304,8 @@ def scenario_no_display(run):
     cases = [(None, "DISPLAY is not set"),
              (dead, "the X server at DISPLAY=%s does not answer" % dead)]
     for display, why in cases:
-        game = Game(run.screen, run.run_dir, run.shots, "no-display", run.runtime,
-                    environment={"DISPLAY": display, "SDL_VIDEODRIVER": None})
-        run.games.append(game)
+        game = run.start(name="no-display",
+                         environment={"DISPLAY": display, "SDL_VIDEODRIVER": None})
         expect_exit(game, 255, 20, "started with DISPLAY %s" % (display or "unset"))
         said = "%s: no display to show the window on: %s" % (harness.TITLE, why)
         check(game.stderr() == said, "standard error says %r (wanted %r)" % (game.stderr(), said))

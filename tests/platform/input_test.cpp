@@ -157,11 +157,10 @@ class EventsSeen {
   public:
     explicit EventsSeen(Uint32 type) : type_(type) { SDL_AddEventWatch(Watch, this); }
     ~EventsSeen() { SDL_DelEventWatch(Watch, this); }
-    // Whether more have been seen than by now.
-    std::function<bool()> MoreThanNow() const {
-        int now = count_;
-        return [this, now] { return count_ > now; };
-    }
+    // Counts from now on.
+    void Mark() { mark_ = count_.load(); }
+    // Whether one has been seen since the mark (or since the start).
+    bool SinceMark() const { return count_ > mark_; }
 
   private:
     static int Watch(void* self, SDL_Event* event) {
@@ -171,6 +170,7 @@ class EventsSeen {
     }
     Uint32 type_;
     std::atomic<int> count_{0};
+    std::atomic<int> mark_{0};
 };
 
 TEST_F(InputTest, WaitAnyInputWaitsForAHeldKeyToGoThenForAFreshPress) {
@@ -179,7 +179,8 @@ TEST_F(InputTest, WaitAnyInputWaitsForAHeldKeyToGoThenForAFreshPress) {
     ASSERT_TRUE(Eventually([] { return IsKeyDown(0x1E) == 1; }));
     EventsSeen releases(SDL_KEYUP);
     WaitOutcome wait = WaitAnyInputDuring(
-        window_, {XdotoolStep("keyup a"), XdotoolStep("click 1", 200, releases.MoreThanNow())});
+        window_, {XdotoolStep("keyup a"),
+                  XdotoolStep("click 1", 200, [&] { return releases.SinceMark(); })});
     EXPECT_EQ(wait.result, 0) << "the click was missed";
     EXPECT_EQ(wait.stepsBegun, 2) << "the held key's release ended the wait";
     EXPECT_TRUE(wait.everyStepReady) << "the release never reached the kit";
@@ -278,7 +279,7 @@ WaitOutcome TapThenSpace(Window window, const std::string& key, bool counts) {
     return WaitAnyInputDuring(
         window, {XdotoolStep("key " + key),
                  counts ? XdotoolStep("key space", PatientMs)
-                        : XdotoolStep("key space", 200, releases.MoreThanNow())});
+                        : XdotoolStep("key space", 200, [&] { return releases.SinceMark(); })});
 }
 
 class LayoutTest : public InputTest {
@@ -450,16 +451,24 @@ TEST_P(PadWaitTest, TheWaitEndsWithThePadsPressAndNotBefore) {
     HoldAsTheWaitBegins(pad);
     if (HasFatalFailure()) return;
     // Each step after the first waits for the kit to have opened the pad and
-    // seen the step before.
+    // seen the step before (its event, counted from the moment it acted).
     std::vector<Step> steps;
-    std::vector<std::unique_ptr<EventsSeen>> seen;
-    std::function<bool()> before = nullptr;
+    std::vector<std::unique_ptr<EventsSeen>> watches;
+    EventsSeen* previous = nullptr;
     for (const PadStep& step : GetParam().steps) {
-        steps.push_back({[&pad, act = step.act] { act(pad); }, before ? 200 : 100,
-                         before ? [&pad, before] { return pad.OpenedByKit() && before(); }
-                                : std::function<bool()>(nullptr)});
-        if (step.showsAs) seen.push_back(std::make_unique<EventsSeen>(step.showsAs));
-        before = step.showsAs ? seen.back()->MoreThanNow() : [] { return true; };
+        EventsSeen* shows = nullptr;
+        if (step.showsAs) shows = watches.emplace_back(new EventsSeen(step.showsAs)).get();
+        Step played{[&pad, act = step.act, shows] {
+                        if (shows) shows->Mark();
+                        act(pad);
+                    },
+                    steps.empty() ? 100 : 200};
+        if (!steps.empty())
+            played.ready = [&pad, previous] {
+                return pad.OpenedByKit() && (!previous || previous->SinceMark());
+            };
+        steps.push_back(played);
+        previous = shows;
     }
     WaitOutcome wait = WaitAnyInputDuring(window_, steps);
     EXPECT_EQ(wait.result, 0) << "the pad's press was missed";
