@@ -175,25 +175,28 @@ static bool AnyPadButtonHeld() {
 // Under X a Japanese keyboard's Zenkaku/Hankaku (Kanji) key arrives as the
 // grave key, where it sits. SDL names its symbol no better than a German
 // layout's dead circumflex on that key, which must count, so the server is
-// asked what the key means in the current layout, once per change of the
-// keymap or layout: a held key is read every millisecond. 49 is that key in
+// asked what the key means in the current group. A desktop switches layout
+// by locking another group, which SDL does not report, so the answer is
+// asked afresh at each press of the key; while the key is held, its state
+// (read every millisecond) goes by the press's answer. 49 is that key in
 // both of X's key code sets (evdev and the older xfree86 one).
 constexpr KeyCode X11GraveKeycode = 49;
-static std::optional<bool> GraveKeyIsKanji;  // unknown until first asked
+static std::optional<bool> GraveKeyIsKanji;  // unknown until asked
 
 void ForgetKeyboardLayout() { GraveKeyIsKanji.reset(); }
 
 // XKB's own translation at the base level, which wraps or clamps a group
-// beyond the key's own groups as the server does.
-static bool AskX11IsKanjiAtGrave() {
+// beyond the key's own groups as the server does; nothing when the window
+// is not an X11 one or the server cannot tell.
+static std::optional<bool> AskX11IsKanjiAtGrave() {
     Display* display;
     ::Window window;
     XkbStateRec state;
     if (!KitX11Handles(&display, &window) ||
         XkbGetState(display, XkbUseCoreKbd, &state) != Success)
-        return false;
+        return std::nullopt;
     XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-    if (!keyboard) return false;
+    if (!keyboard) return std::nullopt;
     unsigned int modifiersUsed;
     KeySym keysym = NoSymbol;
     XkbTranslateKeyCode(keyboard, X11GraveKeycode, XkbBuildCoreState(0, state.group),
@@ -202,9 +205,10 @@ static bool AskX11IsKanjiAtGrave() {
     return keysym == XK_Zenkaku_Hankaku || keysym == XK_Kanji;
 }
 
+// A failed question is asked again at the next read, never kept.
 static bool IsX11KanjiKeyAtGrave() {
     if (!GraveKeyIsKanji) GraveKeyIsKanji = AskX11IsKanjiAtGrave();
-    return *GraveKeyIsKanji;
+    return GraveKeyIsKanji.value_or(false);
 }
 
 bool IsLockKey(int key) {

@@ -34,8 +34,8 @@ unsigned PressesSeen();
 // key), which never count as input.
 bool IsLockKey(int sdlScancode);
 // input: forgets what the keyboard layout makes of the grave key, so the
-// next IsLockKey asks again; the kit calls it at start and whenever SDL
-// reports a change of keymap or layout.
+// next IsLockKey asks again; the kit calls it at start, at each press of
+// that key (not its repeats), and whenever SDL reports a change of keymap.
 void ForgetKeyboardLayout();
 // input: the pads, opened and closed as the kit's events announce them;
 // EndKit closes the rest.

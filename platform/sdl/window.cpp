@@ -208,8 +208,16 @@ static bool IsPress(const SDL_Event& event) {
            !IsLockKey(event.key.keysym.scancode);
 }
 
+static bool IsFreshGravePress(const SDL_Event& event) {
+    return event.type == SDL_KEYDOWN && !event.key.repeat &&
+           event.key.keysym.scancode == SDL_SCANCODE_GRAVE;
+}
+
 static void HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) MarkClosed();
+    // The layout may have switched since the last press without a word
+    // from SDL: this press is judged by what the key means now.
+    if (IsFreshGravePress(event)) ForgetKeyboardLayout();
     if (IsPress(event)) ++Presses;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     if (event.type == SDL_KEYMAPCHANGED) ForgetKeyboardLayout();

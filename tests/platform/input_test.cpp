@@ -8,6 +8,7 @@
 #include "tests/platform/platform_helpers.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlibint.h>  // the connection's flags, to make XKB questions fail
 
 using namespace platform_test;
 
@@ -209,6 +210,29 @@ bool Xkbcomp(const std::string& keymap) {
     return pclose(pipe) == 0;
 }
 
+// A key held down by xdotool for as long as it is in scope, released even
+// when an assertion ends the case early.
+class HeldKey {
+  public:
+    explicit HeldKey(std::string key)
+        : key_(std::move(key)), pressed_(Xdotool("keydown " + key_)) {}
+    ~HeldKey() { Xdotool("keyup " + key_); }
+    bool Pressed() const { return pressed_; }
+
+  private:
+    std::string key_;
+    bool pressed_;
+};
+
+// The group the server's keyboard is in; 0 when it cannot be read.
+unsigned CurrentGroup() {
+    Display* display = XOpenDisplay(nullptr);
+    XkbStateRec state{};
+    bool read = display && XkbGetState(display, XkbUseCoreKbd, &state) == Success;
+    if (display) XCloseDisplay(display);
+    return read ? state.group : 0;
+}
+
 // true once the server's keyboard is in that group (the group must exist).
 bool LockGroup(unsigned group) {
     Display* display = XOpenDisplay(nullptr);
@@ -226,10 +250,11 @@ bool LockGroup(unsigned group) {
 // test's taps toggle.
 class KeyboardKept {
   public:
-    KeyboardKept() : layout_(SetxkbmapArguments()), locks_(LockStates()) {}
+    KeyboardKept()
+        : layout_(SetxkbmapArguments()), group_(CurrentGroup()), locks_(LockStates()) {}
     ~KeyboardKept() {
         EXPECT_TRUE(Setxkbmap(layout_)) << layout_;
-        LockGroup(0);
+        EXPECT_TRUE(LockGroup(group_)) << "the group as found, " << group_;
         std::vector<bool> now = LockStates();
         for (size_t i = 0; i < now.size(); ++i)
             if (now[i] != locks_[i]) Xdotool(std::string("key ") + Locks[i].key);
@@ -268,6 +293,7 @@ class KeyboardKept {
     }
 
     std::string layout_;
+    unsigned group_;
     std::vector<bool> locks_;
 };
 
@@ -340,24 +366,79 @@ TEST_F(LayoutTest, TheKanjiKeyIsReadAsTheServerTranslatesItBeyondItsGroups) {
     EXPECT_TRUE(wait.everyStepReady);
 }
 
+// A desktop's layout switcher locks another group through a connection of
+// its own and grabs its hot key, so the kit sees no key event for the
+// switch; the key's meaning must be asked at its next press.
+TEST_F(LayoutTest, TheGraveKeyFollowsASwitchOfLayoutMadeWithoutAKeyEvent) {
+    ASSERT_TRUE(Setxkbmap("-model pc105 -layout us,jp"));
+    struct Case {
+        unsigned group;
+        bool counts;
+    } cases[] = {{0, true}, {1, false}, {0, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LockGroup(c.group)) << "group " << c.group;
+        WaitOutcome wait = TapThenSpace(window_, "49", c.counts);
+        std::string what = "49 in group " + std::to_string(c.group) +
+                           (c.group ? " (Zenkaku/Hankaku)" : " (grave)");
+        EXPECT_EQ(wait.result, 0) << "the tap was missed after " << what;
+        EXPECT_EQ(wait.stepsBegun, c.counts ? 1 : 2)
+            << what << (c.counts ? " did not count" : " counted");
+        EXPECT_TRUE(wait.everyStepReady) << what << " never reached the kit";
+    }
+}
+
 Display* KitDisplay() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     return SDL_GetWindowWMInfo(KitWindow(), &info) ? info.info.x11.display : nullptr;
 }
 
-TEST_F(LayoutTest, AHeldGraveKeyAsksTheServerOncePerLayoutNotAtEveryRead) {
-    ASSERT_TRUE(Setxkbmap("-model pc105 -layout jp"));
-    ASSERT_TRUE(Xdotool("keydown 49"));
-    ASSERT_TRUE(Eventually([] {
+// Pumps until the kit's keyboard state has the grave key down.
+bool GraveKeySeenDown() {
+    return Eventually([] {
         PumpEventsOnce();
         return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_GRAVE] == 1;
-    }));
-    EXPECT_TRUE(IsLockKey(SDL_SCANCODE_GRAVE)) << "Zenkaku/Hankaku on a jp layout";
-    unsigned long requestsBefore = XNextRequest(KitDisplay());
-    for (int read = 0; read < 100; ++read) IsLockKey(SDL_SCANCODE_GRAVE);
-    EXPECT_EQ(XNextRequest(KitDisplay()) - requestsBefore, 0ul) << "requests for 100 reads";
-    Xdotool("keyup 49");
+    });
+}
+
+// Makes every XKB question on the kit's connection fail, as Xlib does for
+// a server without the extension, while it is in scope.
+class XkbUnanswered {
+  public:
+    XkbUnanswered() : display_(KitDisplay()) {
+        if (display_) display_->flags |= XlibDisplayNoXkb;
+    }
+    ~XkbUnanswered() {
+        if (display_) display_->flags &= ~XlibDisplayNoXkb;
+    }
+
+  private:
+    Display* display_;
+};
+
+TEST_F(LayoutTest, AQuestionTheServerDidNotAnswerIsAskedAgainNotKept) {
+    ASSERT_TRUE(Setxkbmap("-model pc105 -layout jp"));
+    HeldKey held("49");
+    ASSERT_TRUE(held.Pressed());
+    {
+        XkbUnanswered unanswered;
+        ASSERT_TRUE(GraveKeySeenDown());  // the press is judged unanswered
+        EXPECT_FALSE(IsLockKey(SDL_SCANCODE_GRAVE)) << "unknown, the key counts";
+    }
+    EXPECT_TRUE(IsLockKey(SDL_SCANCODE_GRAVE)) << "the failed answer was kept";
+}
+
+TEST_F(LayoutTest, AHeldGraveKeyIsAskedOfTheServerAtItsPressNotAtEveryRead) {
+    ASSERT_TRUE(Setxkbmap("-model pc105 -layout jp"));
+    {
+        HeldKey held("49");
+        ASSERT_TRUE(held.Pressed());
+        ASSERT_TRUE(GraveKeySeenDown());
+        EXPECT_TRUE(IsLockKey(SDL_SCANCODE_GRAVE)) << "Zenkaku/Hankaku on a jp layout";
+        unsigned long requestsBefore = XNextRequest(KitDisplay());
+        for (int read = 0; read < 100; ++read) IsLockKey(SDL_SCANCODE_GRAVE);
+        EXPECT_EQ(XNextRequest(KitDisplay()) - requestsBefore, 0ul) << "requests for 100 reads";
+    }
 
     ASSERT_TRUE(Setxkbmap("-model pc105 -layout us"));
     EXPECT_TRUE(Eventually([] {
