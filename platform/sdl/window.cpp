@@ -96,45 +96,56 @@ static void ReleaseOneCopyLock() {
 
 // --- Start and end ---
 
-static void ReportStartFailure(const char* why, const char* detail) {
+static void ReportStartFailure(const char* why, const std::string& detail = "") {
     std::fprintf(stderr, "%s: %s%s%s\n", Caption.empty() ? "kit" : Caption.c_str(), why,
-                 detail ? ": " : "", detail ? detail : "");
+                 detail.empty() ? "" : ": ", detail.c_str());
+}
+
+// A driver the user names is obeyed: the headless tests name SDL's dummy one.
+static bool VideoDriverNamed() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named && *named;
 }
 
 // With no display SDL falls back to a driver that shows nothing, and the
-// game would play to nobody. A driver the user names is obeyed, though:
-// the headless tests name SDL's dummy one.
+// game would play to nobody.
 static bool ShowsNoWindow(const char* videoDriver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return false;
     return videoDriver && (std::strcmp(videoDriver, "offscreen") == 0 ||
                            std::strcmp(videoDriver, "dummy") == 0 ||
                            std::strcmp(videoDriver, "evdev") == 0);
 }
 
-static void ReportVideoFailure() {
-    const char* display = std::getenv("DISPLAY");
-    if (!ShowsNoWindow(SDL_GetCurrentVideoDriver()))
-        ReportStartFailure("cannot start video", SDL_GetError());
-    else if (!display || !*display)
-        ReportStartFailure("no display to show the window on", "DISPLAY is not set");
+// The line for a failed start of video. `sdlError` is SDL's own reason,
+// read before any other SDL call could replace it.
+static void ReportVideoFailure(const std::string& sdlError) {
+    std::string noDisplay = VideoDriverNamed() ? "" : WhyNoX11Display();
+    if (!noDisplay.empty())
+        ReportStartFailure("no display to show the window on", noDisplay);
     else
-        ReportStartFailure("no display to show the window on",
-                           ("the X server at DISPLAY=" + std::string(display) +
-                            " does not answer").c_str());
+        ReportStartFailure("cannot start video", sdlError);
 }
 
-static bool OpenWindow() {
+// false, with SDL's reason in `whyNot`, when the window cannot be shown.
+// The reason is read at once: any later SDL call may replace it.
+static bool OpenWindow(std::string& whyNot) {
     // Left to itself, SDL on Linux decides between a GL texture and X11's
     // own framebuffer by making a hidden GL window first: 300 ms of the
     // start-up under Mesa, for a 256 x 160 picture that needs no GL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0 ||
-        ShowsNoWindow(SDL_GetCurrentVideoDriver()))
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        whyNot = SDL_GetError();
         return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!VideoDriverNamed() && ShowsNoWindow(driver)) {
+        whyNot = std::string("SDL chose its ") + driver + " driver";
+        return false;
+    }
     Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
-    return Window != nullptr;
+    if (Window && StartDrawing(ScreenWidth, ScreenHeight)) return true;
+    whyNot = SDL_GetError();
+    return false;
 }
 
 static void CloseWindow() {
@@ -146,11 +157,12 @@ static void CloseWindow() {
 int StartKit() {
     if (Window) return 0;
     if (!TakeOneCopyLock()) {
-        ReportStartFailure("another copy is already running", nullptr);
+        ReportStartFailure("another copy is already running");
         return -1;
     }
-    if (!OpenWindow() || !StartDrawing(ScreenWidth, ScreenHeight)) {
-        ReportVideoFailure();
+    std::string whyNoWindow;
+    if (!OpenWindow(whyNoWindow)) {
+        ReportVideoFailure(whyNoWindow);
         EndDrawing();
         CloseWindow();
         ReleaseOneCopyLock();
@@ -160,8 +172,8 @@ int StartKit() {
     Active = true;
     ForgetKeyboardLayout();  // another display may have another keymap
     SDL_ShowCursor(CursorVisible ? SDL_ENABLE : SDL_DISABLE);
-    if (!StartText()) ReportStartFailure("no font found; texts will not show", nullptr);
-    if (!OpenAudio()) ReportStartFailure("no audio; sounds will not play", nullptr);
+    if (!StartText()) ReportStartFailure("no font found; texts will not show");
+    if (!OpenAudio()) ReportStartFailure("no audio; sounds will not play");
     // Pads already plugged in are announced by events, as later ones are.
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
         ReportStartFailure("no pads; pad buttons will not be read", SDL_GetError());

@@ -297,17 +297,22 @@ def scenario_second_copy(run):
 
 def scenario_no_display(run):
     """Started where there is no display, the game says so and exits with -1
-    at once instead of playing in a window nobody sees; once the display is
-    there it starts, so the failed start left no lock behind."""
+    at once instead of playing in a window nobody sees; a video driver named
+    by the user that cannot start is told in SDL's own words. Once the
+    display is there it starts, so the failed starts left no lock behind."""
     dead = ":%d" % next(n for n in range(900, 2000)
                         if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-    cases = [(None, "DISPLAY is not set"),
-             (dead, "the X server at DISPLAY=%s does not answer" % dead)]
-    for display, why in cases:
+    no_display = "no display to show the window on: "
+    cases = [(None, None, no_display + "DISPLAY is not set"),
+             ("", None, no_display + "DISPLAY is not set"),
+             (dead, None, no_display + "cannot connect to the X server at DISPLAY=" + dead),
+             (None, "x11", "cannot start video: x11 not available")]
+    for display, driver, why in cases:
         game = run.start(name="no-display",
-                         environment={"DISPLAY": display, "SDL_VIDEODRIVER": None})
-        expect_exit(game, 255, 20, "started with DISPLAY %s" % (display or "unset"))
-        said = "%s: no display to show the window on: %s" % (harness.TITLE, why)
+                         environment={"DISPLAY": display, "SDL_VIDEODRIVER": driver})
+        expect_exit(game, 255, 20, "started with DISPLAY %r and SDL_VIDEODRIVER %r"
+                    % (display, driver))
+        said = "%s: %s" % (harness.TITLE, why)
         check(game.stderr() == said, "standard error says %r (wanted %r)" % (game.stderr(), said))
     pictures = Pictures(run.run_dir)
     game = run.start()

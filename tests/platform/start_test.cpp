@@ -49,22 +49,6 @@ TEST(StartKit, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
     EndKit();
 }
 
-TEST(StartKit, AFailedVideoStartSaysWhyOnStandardErrorAloneAndLeavesNoLock) {
-    std::string caption = OwnCaption("novideo");
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(StartKitOn("no-such-driver", caption), -1);
-    std::string printed = testing::internal::GetCapturedStdout();
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "") << "standard output is the game's own";
-    EXPECT_NE(said.find("video"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(ProcessMessage(), -1);
-
-    EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
-    EndKit();
-}
-
 // A display number that no X server answers on here.
 std::string DeadDisplay() {
     int number = 900;
@@ -72,28 +56,62 @@ std::string DeadDisplay() {
     return ":" + std::to_string(number);
 }
 
-// Left to itself SDL would fall back to a driver that shows nothing.
-TEST(StartKit, WithNoDisplayTheStartFailsSayingSoAndLeavesNoLock) {
+// Sets a hint of SDL's, as an SDL built otherwise would behave, until it
+// goes out of scope.
+class ScopedHint {
+  public:
+    ScopedHint(const char* name, const char* value) : name_(name) {
+        if (value) SDL_SetHint(name, value);
+    }
+    ~ScopedHint() { SDL_ResetHint(name_); }
+
+  private:
+    const char* name_;
+};
+
+// A driver the user names is obeyed, and its failure is told in SDL's
+// words; left to itself SDL would fall back to a driver that shows
+// nothing, so no display is a failed start too.
+TEST(StartKit, AFailedVideoStartSaysWhyInOneLineOnStandardErrorAndLeavesNoLock) {
     std::string dead = DeadDisplay();
     struct Case {
-        const char* display;
+        const char* driver;      // SDL_VIDEODRIVER; nullptr leaves it unset
+        const char* onlyDriver;  // the one driver of an SDL with no fallback
+        const char* display;     // DISPLAY; nullptr leaves it unset
         std::string said;
-    } cases[] = {{nullptr, "no display to show the window on: DISPLAY is not set\n"},
-                 {dead.c_str(), "no display to show the window on: the X server at DISPLAY=" +
-                                    dead + " does not answer\n"}};
+    } cases[] = {
+        {"x11", nullptr, nullptr, "cannot start video: x11 not available"},
+        {"no-such-driver", nullptr, dead.c_str(),
+         "cannot start video: no-such-driver not available"},
+        {nullptr, nullptr, nullptr, "no display to show the window on: DISPLAY is not set"},
+        {nullptr, nullptr, "", "no display to show the window on: DISPLAY is not set"},
+        {nullptr, nullptr, dead.c_str(),
+         "no display to show the window on: cannot connect to the X server at DISPLAY=" + dead},
+        {nullptr, "x11", nullptr, "no display to show the window on: DISPLAY is not set"},
+        {nullptr, "x11", dead.c_str(),
+         "no display to show the window on: cannot connect to the X server at DISPLAY=" + dead},
+    };
     // As in a player's session; without it Wayland's library adds a line of its own.
     TempDir runtime;
     ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.File("").c_str());
     for (const Case& c : cases) {
-        std::string caption = OwnCaption("nodisplay");
-        ScopedEnv display("DISPLAY", c.display);
-        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-        SetWindowCaption(caption.c_str());
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(StartKit(), -1) << (c.display ? c.display : "DISPLAY unset");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), caption + ": " + c.said);
-        EXPECT_EQ(ProcessMessage(), -1) << "no window";
-
+        SCOPED_TRACE(testing::Message()
+                     << "SDL_VIDEODRIVER=" << (c.driver ? c.driver : "(unset)")
+                     << (c.onlyDriver ? ", an SDL with only its x11 driver" : "")
+                     << ", DISPLAY=" << (c.display ? c.display : "(unset)"));
+        std::string caption = OwnCaption("novideo");
+        {
+            ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+            ScopedEnv display("DISPLAY", c.display);
+            ScopedHint onlyDriver(SDL_HINT_VIDEODRIVER, c.onlyDriver);
+            SetWindowCaption(caption.c_str());
+            testing::internal::CaptureStderr();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(StartKit(), -1);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "stdout is the game's own";
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), caption + ": " + c.said + "\n");
+            EXPECT_EQ(ProcessMessage(), -1) << "no window";
+        }
         EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
         EndKit();
     }
