@@ -99,17 +99,6 @@ TEST_F(InputTest, KeysAreKnownByTheirPcScanCodes) {
 // What ended the wait is told by how many steps had begun when it returned,
 // never by how long it took, so a slow machine cannot fail a case.
 
-constexpr int PatientMs = 10000;  // far beyond any wait for an event here
-
-// Sleeps in 5 ms steps until `done` holds or `ms` have passed; true if it held.
-bool SleepUntil(const std::function<bool()>& done, int ms) {
-    for (int slept = 0; slept < ms; slept += 5) {
-        if (done()) return true;
-        SDL_Delay(5);
-    }
-    return done();
-}
-
 // One thing the player does: once `ready` holds (when given), it pauses,
 // then acts. Both are cut short when the wait returns.
 struct Step {

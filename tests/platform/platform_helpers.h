@@ -116,6 +116,19 @@ inline bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
+// Far beyond any wait for an event or a sound here: a test that waits this
+// long for the kit has seen it fail, never merely a slow machine.
+constexpr int PatientMs = 10000;
+
+// Sleeps in 5 ms steps until `done` holds or `ms` have passed; true if it held.
+inline bool SleepUntil(const std::function<bool()>& done, int ms) {
+    for (int slept = 0; slept < ms; slept += 5) {
+        if (done()) return true;
+        SDL_Delay(5);
+    }
+    return done();
+}
+
 // --- Fixture files ---
 
 // A temporary folder, removed with everything in it.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game.h"
@@ -143,6 +145,25 @@ std::string WriteMisnamed(const std::string& format, const Bytes& bytes) {
 }
 
 int SoundingChannels() { return Mix_Playing(-1); }
+
+// Runs a call that waits in the kit for a sound to end. Should it still wait
+// after PatientMs, far beyond any sound here, the test fails saying that
+// `what` did not happen, and every channel is halted until the call gives
+// up, so a case fails rather than hangs.
+int ReturnsInTime(const char* what, const std::function<int()>& call) {
+  std::atomic<bool> returned{false};
+  std::thread watchdog([&] {
+    if (platform_test::SleepUntil([&] { return returned.load(); }, platform_test::PatientMs))
+      return;
+    ADD_FAILURE() << what << ": still waiting after " << platform_test::PatientMs << " ms";
+    while (!platform_test::SleepUntil([&] { return returned.load(); }, 100))
+      Mix_HaltChannel(-1);
+  });
+  int result = call();
+  returned = true;
+  watchdog.join();
+  return result;
+}
 
 std::string OwnCaption() { return "sound-test-" + std::to_string(getpid()); }
 
@@ -395,7 +416,9 @@ TEST_F(SoundTest, PlayToEndReturnsOnlyWhenTheSoundHasEnded) {
   int chime = ReadSoundImage(wave.data(), static_cast<int>(wave.size()), -1);
   ASSERT_GT(chime, 0);
   Uint32 start = SDL_GetTicks();
-  ASSERT_EQ(StartSound(chime, PlayToEnd, 1), 0);
+  ASSERT_EQ(ReturnsInTime("the sound played to its end",
+                          [&] { return StartSound(chime, PlayToEnd, 1); }),
+            0);
   EXPECT_GE(SDL_GetTicks() - start, 400u);
   EXPECT_EQ(SoundingChannels(), 0);
 }
@@ -405,7 +428,9 @@ TEST_F(SoundTest, PlayFileSoundReplacesItsLastSound) {
   WriteBytes(HostFile("long.wav"), MakeWave(2.0));
 
   Uint32 start = SDL_GetTicks();
-  ASSERT_EQ(PlayFileSound(GamePath("button.wav").c_str(), PlayToEnd), 0);
+  ASSERT_EQ(ReturnsInTime("the file's sound played to its end",
+                          [] { return PlayFileSound(GamePath("button.wav").c_str(), PlayToEnd); }),
+            0);
   EXPECT_GE(SDL_GetTicks() - start, 400u);
   EXPECT_EQ(SoundingChannels(), 0);
 
@@ -426,7 +451,9 @@ TEST_F(SoundTest, ATuneFromAPackStartedTwiceSoundsOnce) {
   int tune = LoadMusicPack(pack);
   ASSERT_GT(tune, 0);
   EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
-  EXPECT_EQ(StartSound(tune, PlayLoop, 1), 0);
+  EXPECT_EQ(ReturnsInTime("the sounding tune started again at once",
+                          [&] { return StartSound(tune, PlayLoop, 1); }),
+            0);
   EXPECT_EQ(SoundingChannels(), 1) << "the tune plays over itself";
 }
 
@@ -505,7 +532,9 @@ class DiskTest : public ::testing::Test {
   // Waits until the driver has written `seconds` more of output.
   void WaitForOutput(double seconds) {
     off_t target = OutputSize() + static_cast<off_t>(seconds * rate_) * 4;
-    for (int i = 0; i < 10000 && OutputSize() < target; ++i) SDL_Delay(1);
+    EXPECT_TRUE(platform_test::SleepUntil([&] { return OutputSize() >= target; },
+                                          platform_test::PatientMs))
+        << "the disk driver never wrote " << seconds << " s more";
   }
   off_t OutputSize() {
     struct stat info {};
@@ -531,7 +560,9 @@ TEST_P(DiskFormatTest, ImageSoundsAsItsToneOnceAndOwnsItsData) {
   ASSERT_GT(handle, 0);
   std::fill(tone->begin(), tone->end(), 0x5A);  // the image is the caller's again
 
-  ASSERT_EQ(StartSound(handle, PlayToEnd, 1), 0);
+  ASSERT_EQ(ReturnsInTime("the sound played to its end",
+                          [&] { return StartSound(handle, PlayToEnd, 1); }),
+            0);
   WaitForOutput(0.1);
   Heard heard = Output();
   EXPECT_NEAR(heard.hz, ToneHz, ToneHz * 0.03);

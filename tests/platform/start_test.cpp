@@ -4,34 +4,54 @@
 
 #include "tests/platform/platform_helpers.h"
 
+#include <sys/prctl.h>
+
 using namespace platform_test;
 
 namespace {
 
 // A first copy in a child process: it starts the kit, reports the result
-// through the pipe, then waits to be killed.
-pid_t StartFirstCopy(const std::string& caption, int& started) {
-    int report[2];
-    if (pipe(report) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        char result = StartKitOn("dummy", caption) == 0 ? 'y' : 'n';
-        (void)!write(report[1], &result, 1);
-        for (;;) pause();
+// through a pipe and, once started, waits to be ended. It is ended when
+// this goes out of scope, however the case ends, and dies with this
+// process should that die first.
+class FirstCopy {
+  public:
+    explicit FirstCopy(const std::string& caption) {
+        int report[2];
+        if (pipe(report) != 0) return;
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+            bool started = StartKitOn("dummy", caption) == 0;
+            (void)!write(report[1], started ? "y" : "n", 1);
+            if (!started) _exit(1);
+            for (;;) pause();
+        }
+        close(report[1]);
+        char result = 'n';
+        started_ = pid_ > 0 && read(report[0], &result, 1) == 1 && result == 'y';
+        close(report[0]);
     }
-    close(report[1]);
-    char result = 'n';
-    started = read(report[0], &result, 1) == 1 && result == 'y';
-    close(report[0]);
-    return child;
-}
+    ~FirstCopy() { End(); }
+    bool Started() const { return started_; }
+    void End() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
 
 TEST(StartKit, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
     std::string caption = OwnCaption("lock");
-    int firstStarted = 0;
-    pid_t first = StartFirstCopy(caption, firstStarted);
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(firstStarted);
+    FirstCopy first(caption);
+    ASSERT_TRUE(first.Started());
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(StartKitOn("dummy", caption), -1);
@@ -43,8 +63,7 @@ TEST(StartKit, ASecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItDies) {
     EXPECT_EQ(StartKitOn("dummy", OwnCaption("other")), 0) << "another caption is another game";
     EndKit();
 
-    kill(first, SIGKILL);
-    waitpid(first, nullptr, 0);
+    first.End();  // killed, as a crash would end it
     EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the dead copy's lock is gone";
     EndKit();
 }

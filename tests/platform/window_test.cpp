@@ -71,16 +71,21 @@ void LoseFocus() {
     })) << "the focus loss never reached the window";
 }
 
+// Each case's pump would wait for ever if the kit missed what ends it, so
+// the other thread ends it another way after PatientMs, and the case fails
+// by its result.
 TEST_F(FocusTest, AnInactiveWindowHoldsTheMessagePumpUntilFocusReturns) {
     LoseFocus();
     int counterBefore = GetMilliseconds(0);
-    std::atomic<bool> focusGivenBack{false};
+    std::atomic<bool> focusGivenBack{false}, returned{false};
     std::thread giveFocusBack([&] {
         SDL_Delay(400);
         focusGivenBack = true;
         Xdotool("windowfocus " + WindowId());
+        if (!SleepUntil([&] { return returned.load(); }, PatientMs)) SendDeleteWindow(window_);
     });
-    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(ProcessMessage(), 0) << "the focus came back and the pump never went on";
+    returned = true;
     EXPECT_TRUE(focusGivenBack) << "returned while the window was inactive";
     EXPECT_GE(uint32_t(GetMilliseconds(0) - counterBefore), 300u) << "the counter runs on";
     giveFocusBack.join();
@@ -88,11 +93,17 @@ TEST_F(FocusTest, AnInactiveWindowHoldsTheMessagePumpUntilFocusReturns) {
 
 TEST_F(FocusTest, ClosingAnInactiveWindowEndsTheWaitForFocus) {
     LoseFocus();
-    std::thread close([this] {
+    std::atomic<bool> returned{false}, shownAgain{false};
+    std::thread close([&] {
         SDL_Delay(300);
         SendDeleteWindow(window_);
+        if (SleepUntil([&] { return returned.load(); }, PatientMs)) return;
+        shownAgain = true;  // the close hid the window
+        Xdotool("windowmap --sync " + WindowId() + " windowfocus " + WindowId());
     });
     EXPECT_EQ(ProcessMessage(), -1);
+    returned = true;
+    EXPECT_FALSE(shownAgain) << "the close never ended the wait for focus";
     close.join();
 }
 
