@@ -31,7 +31,9 @@
 
 namespace {
 
+using platform_test::PatientMs;
 using platform_test::ScopedEnv;
+using platform_test::SleepUntil;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -153,11 +155,9 @@ int SoundingChannels() { return Mix_Playing(-1); }
 int ReturnsInTime(const char* what, const std::function<int()>& call) {
   std::atomic<bool> returned{false};
   std::thread watchdog([&] {
-    if (platform_test::SleepUntil([&] { return returned.load(); }, platform_test::PatientMs))
-      return;
-    ADD_FAILURE() << what << ": still waiting after " << platform_test::PatientMs << " ms";
-    while (!platform_test::SleepUntil([&] { return returned.load(); }, 100))
-      Mix_HaltChannel(-1);
+    if (SleepUntil([&] { return returned.load(); }, PatientMs)) return;
+    ADD_FAILURE() << what << ": still waiting after " << PatientMs << " ms";
+    while (!SleepUntil([&] { return returned.load(); }, 100)) Mix_HaltChannel(-1);
   });
   int result = call();
   returned = true;
@@ -532,8 +532,7 @@ class DiskTest : public ::testing::Test {
   // Waits until the driver has written `seconds` more of output.
   void WaitForOutput(double seconds) {
     off_t target = OutputSize() + static_cast<off_t>(seconds * rate_) * 4;
-    EXPECT_TRUE(platform_test::SleepUntil([&] { return OutputSize() >= target; },
-                                          platform_test::PatientMs))
+    EXPECT_TRUE(SleepUntil([&] { return OutputSize() >= target; }, PatientMs))
         << "the disk driver never wrote " << seconds << " s more";
   }
   off_t OutputSize() {
