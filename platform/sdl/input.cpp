@@ -186,15 +186,15 @@ static std::optional<bool> GraveKeyIsKanji;  // unknown until asked
 void ForgetKeyboardLayout() { GraveKeyIsKanji.reset(); }
 
 // XKB's own translation at the base level, which wraps or clamps a group
-// beyond the key's own groups as the server does; nothing when the window
-// is not an X11 one or the server cannot tell.
+// beyond the key's own groups as the server does; nothing when the server
+// cannot tell. A window that is not an X11 one has no server to ask: there
+// the key is an ordinary one.
 static std::optional<bool> AskX11IsKanjiAtGrave() {
     Display* display;
     ::Window window;
+    if (!KitX11Handles(&display, &window)) return false;
     XkbStateRec state;
-    if (!KitX11Handles(&display, &window) ||
-        XkbGetState(display, XkbUseCoreKbd, &state) != Success)
-        return std::nullopt;
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return std::nullopt;
     XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     if (!keyboard) return std::nullopt;
     unsigned int modifiersUsed;

@@ -13,11 +13,6 @@ void PumpEventsOnce();
 // kit: true once the window has been closed.
 bool WindowClosed();
 
-// display: why no X server can be reached at DISPLAY ("DISPLAY is not
-// set", or that it cannot be connected to); empty when one answers. Asked
-// only once a start has failed, to tell the player why.
-std::string WhyNoX11Display();
-
 // sound: opens the audio device (falling back to SDL's dummy driver when no
 // device can be opened); called by StartKit. false only when even that fails.
 bool OpenAudio();

@@ -115,36 +115,41 @@ static bool ShowsNoWindow(const char* videoDriver) {
                            std::strcmp(videoDriver, "evdev") == 0);
 }
 
-// The line for a failed start of video. `sdlError` is SDL's own reason,
-// read before any other SDL call could replace it.
-static void ReportVideoFailure(const std::string& sdlError) {
-    std::string noDisplay = VideoDriverNamed() ? "" : WhyNoX11Display();
-    if (!noDisplay.empty())
-        ReportStartFailure("no display to show the window on", noDisplay);
-    else
-        ReportStartFailure("cannot start video", sdlError);
+// SDL could use no display. Told from DISPLAY alone: a connection of our
+// own would only repeat the server's refusal, or wait out its time-out again.
+static void ReportNoDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    ReportStartFailure("no display to show the window on",
+                       display && *display
+                           ? "cannot connect to the X server at DISPLAY=" + std::string(display)
+                           : "DISPLAY is not set");
 }
 
-// false, with SDL's reason in `whyNot`, when the window cannot be shown.
-// The reason is read at once: any later SDL call may replace it.
-static bool OpenWindow(std::string& whyNot) {
+// false, once the player has been told why, when the window cannot be
+// shown. SDL's reason is read at once: any later SDL call may replace it.
+static bool OpenWindow() {
     // Left to itself, SDL on Linux decides between a GL texture and X11's
     // own framebuffer by making a hidden GL window first: 300 ms of the
     // start-up under Mesa, for a 256 x 160 picture that needs no GL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Left to choose, SDL fails to start, or falls back to a driver that
+    // shows nothing, only when it could use no display.
+    bool named = VideoDriverNamed();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-        whyNot = SDL_GetError();
+        if (named)
+            ReportStartFailure("cannot start video", SDL_GetError());
+        else
+            ReportNoDisplay();
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!VideoDriverNamed() && ShowsNoWindow(driver)) {
-        whyNot = std::string("SDL chose its ") + driver + " driver";
+    if (!named && ShowsNoWindow(SDL_GetCurrentVideoDriver())) {
+        ReportNoDisplay();
         return false;
     }
     Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
     if (Window && StartDrawing(ScreenWidth, ScreenHeight)) return true;
-    whyNot = SDL_GetError();
+    ReportStartFailure("cannot start video", SDL_GetError());
     return false;
 }
 
@@ -160,9 +165,7 @@ int StartKit() {
         ReportStartFailure("another copy is already running");
         return -1;
     }
-    std::string whyNoWindow;
-    if (!OpenWindow(whyNoWindow)) {
-        ReportVideoFailure(whyNoWindow);
+    if (!OpenWindow()) {
         EndDrawing();
         CloseWindow();
         ReleaseOneCopyLock();

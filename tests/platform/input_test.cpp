@@ -357,22 +357,26 @@ TEST_F(LayoutTest, TheKanjiKeyIsReadAsTheServerTranslatesItBeyondItsGroups) {
 
 // A desktop's layout switcher locks another group through a connection of
 // its own and grabs its hot key, so the kit sees no key event for the
-// switch; the key's meaning must be asked at its next press.
+// switch; the key's meaning must be asked at its next press. That press is
+// known by where the key sits: a German first group puts a dead circumflex
+// there, which is no backquote.
 TEST_F(LayoutTest, TheGraveKeyFollowsASwitchOfLayoutMadeWithoutAKeyEvent) {
-    ASSERT_TRUE(Setxkbmap("-model pc105 -layout us,jp"));
     struct Case {
         unsigned group;
         bool counts;
     } cases[] = {{0, true}, {1, false}, {0, true}};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(LockGroup(c.group)) << "group " << c.group;
-        WaitOutcome wait = TapThenSpace(window_, "49", c.counts);
-        std::string what = "49 in group " + std::to_string(c.group) +
-                           (c.group ? " (Zenkaku/Hankaku)" : " (grave)");
-        EXPECT_EQ(wait.result, 0) << "the tap was missed after " << what;
-        EXPECT_EQ(wait.stepsBegun, c.counts ? 1 : 2)
-            << what << (c.counts ? " did not count" : " counted");
-        EXPECT_TRUE(wait.everyStepReady) << what << " never reached the kit";
+    for (const char* layouts : {"us,jp", "de,jp"}) {
+        ASSERT_TRUE(Setxkbmap(std::string("-model pc105 -layout ") + layouts));
+        for (const Case& c : cases) {
+            ASSERT_TRUE(LockGroup(c.group)) << layouts << ", group " << c.group;
+            WaitOutcome wait = TapThenSpace(window_, "49", c.counts);
+            std::string what = "49 in group " + std::to_string(c.group) + " of " + layouts +
+                               (c.group ? " (Zenkaku/Hankaku)" : "");
+            EXPECT_EQ(wait.result, 0) << "the tap was missed after " << what;
+            EXPECT_EQ(wait.stepsBegun, c.counts ? 1 : 2)
+                << what << (c.counts ? " did not count" : " counted");
+            EXPECT_TRUE(wait.everyStepReady) << what << " never reached the kit";
+        }
     }
 }
 
@@ -434,6 +438,33 @@ TEST_F(LayoutTest, AHeldGraveKeyIsAskedOfTheServerAtItsPressNotAtEveryRead) {
         PumpEventsOnce();
         return !IsLockKey(SDL_SCANCODE_GRAVE);
     })) << "the layout's change was not followed";
+}
+
+// A window that is not an X11 one (here SDL's dummy driver's) has no server
+// to ask what the grave key means, so it is an ordinary key, and that
+// answer is kept until the key's next press as the server's is. The asking
+// is seen by SDL's error: SDL_GetWindowWMInfo sets one where a driver has no
+// such information.
+TEST_F(DummyKitTest, AWindowWithNoServerToAskJudgesTheGraveKeyAtItsPressNotAtEveryRead) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.scancode = SDL_SCANCODE_GRAVE;
+    for (int pressNumber = 1; pressNumber <= 2; ++pressNumber) {
+        SCOPED_TRACE(testing::Message() << "press " << pressNumber);
+        SDL_ClearError();
+        unsigned pressesBefore = PressesSeen();
+        ASSERT_EQ(SDL_PushEvent(&press), 1);
+        PumpEventsOnce();
+        EXPECT_EQ(PressesSeen(), pressesBefore + 1) << "the grave key counts";
+        EXPECT_STRNE(SDL_GetError(), "") << "the press was not judged afresh";
+
+        SDL_ClearError();
+        int readsAsKanji = 0;
+        for (int read = 0; read < 100; ++read) readsAsKanji += IsLockKey(SDL_SCANCODE_GRAVE);
+        EXPECT_EQ(readsAsKanji, 0) << "of 100 reads";
+        EXPECT_STREQ(SDL_GetError(), "") << "asked again while the key was held";
+    }
 }
 
 // --- Pads ---

@@ -220,11 +220,13 @@ inline void FillBackBuffer(const TempDir& dir, uint32_t rgb) {
 class XvfbServer {
   public:
     // false (with the reason in `why`) when Xvfb is missing or does not start.
-    bool Start(std::string& why) {
+    // Given an authority file, the server lets in only the clients that
+    // present a cookie from it.
+    bool Start(std::string& why, const std::string& authFile = "") {
         int ready[2];
         if (pipe(ready) != 0) return false;
         pid_ = fork();
-        if (pid_ == 0) RunXvfb(ready[1]);
+        if (pid_ == 0) RunXvfb(ready[1], authFile);
         close(ready[1]);
         std::string display = ReadDisplayNumber(ready[0]);
         close(ready[0]);
@@ -242,11 +244,14 @@ class XvfbServer {
     }
 
   private:
-    [[noreturn]] static void RunXvfb(int readyFd) {
+    [[noreturn]] static void RunXvfb(int readyFd, const std::string& authFile) {
         std::string fd = std::to_string(readyFd);
+        std::vector<const char*> arguments = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                                              "640x480x24", "-noreset", "-nolisten", "tcp"};
+        if (!authFile.empty()) arguments.insert(arguments.end(), {"-auth", authFile.c_str()});
+        arguments.push_back(nullptr);
         freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     static std::string ReadDisplayNumber(int fd) {

@@ -395,6 +395,24 @@ TEST_F(SoundTest, EachStartTakesTheSoundsNextBufferAndNoOtherSoundsChannel) {
   EXPECT_EQ(SoundingChannels(), 0);
 }
 
+// The mixer starts with eight channels and grows as sounds take more: the
+// game's three tunes, chime and hit sound take nine. Every buffer of every
+// sound must be a channel that plays, on either side of each growth.
+TEST_F(SoundTest, EveryBufferSoundsWhenTheBuffersAddUpPastTheMixersChannels) {
+  WriteBytes(HostFile("long.wav"), MakeWave(2.0));
+  int sounding = 0;
+  for (int buffers : {1, 1, 1, 3, 3, 1, 5, 5}) {
+    int sound = ReadSoundFile(GamePath("long.wav").c_str(), buffers, -1);
+    ASSERT_GT(sound, 0);
+    // Looping, so none ends however slowly this runs.
+    for (int start = 0; start < buffers; ++start)
+      EXPECT_EQ(StartSound(sound, PlayLoop, 1), 0);
+    sounding += buffers;
+    EXPECT_EQ(SoundingChannels(), sounding)
+        << "channels sounding once a sound of " << buffers << " buffers was started";
+  }
+}
+
 TEST_F(SoundTest, BackgroundPlaysEndButALoopGoesOnUntilHalted) {
   Bytes wave = MakeWave(0.2);
   int once = ReadSoundImage(wave.data(), static_cast<int>(wave.size()), -1);

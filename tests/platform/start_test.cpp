@@ -6,6 +6,8 @@
 
 #include <sys/prctl.h>
 
+#include <fstream>
+
 using namespace platform_test;
 
 namespace {
@@ -103,6 +105,8 @@ TEST(StartKit, AFailedVideoStartSaysWhyInOneLineOnStandardErrorAndLeavesNoLock) 
         {"no-such-driver", nullptr, dead.c_str(),
          "cannot start video: no-such-driver not available"},
         {nullptr, nullptr, nullptr, "no display to show the window on: DISPLAY is not set"},
+        // A launcher's SDL_VIDEODRIVER=$DRV with DRV unset names no driver.
+        {"", nullptr, nullptr, "no display to show the window on: DISPLAY is not set"},
         {nullptr, nullptr, "", "no display to show the window on: DISPLAY is not set"},
         {nullptr, nullptr, dead.c_str(),
          "no display to show the window on: cannot connect to the X server at DISPLAY=" + dead},
@@ -114,10 +118,13 @@ TEST(StartKit, AFailedVideoStartSaysWhyInOneLineOnStandardErrorAndLeavesNoLock) 
     TempDir runtime;
     ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.File("").c_str());
     for (const Case& c : cases) {
+        auto shown = [](const char* value) {
+            return !value ? "(unset)" : *value ? value : "\"\"";
+        };
         SCOPED_TRACE(testing::Message()
-                     << "SDL_VIDEODRIVER=" << (c.driver ? c.driver : "(unset)")
+                     << "SDL_VIDEODRIVER=" << shown(c.driver)
                      << (c.onlyDriver ? ", an SDL with only its x11 driver" : "")
-                     << ", DISPLAY=" << (c.display ? c.display : "(unset)"));
+                     << ", DISPLAY=" << shown(c.display));
         std::string caption = OwnCaption("novideo");
         {
             ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
@@ -134,6 +141,53 @@ TEST(StartKit, AFailedVideoStartSaysWhyInOneLineOnStandardErrorAndLeavesNoLock) 
         EXPECT_EQ(StartKitOn("dummy", caption), 0) << "the failed start kept its lock";
         EndKit();
     }
+}
+
+// An X authority file holding one cookie, for any display: a server started
+// with it lets in only the clients that present that cookie.
+void WriteCookieFile(const std::string& path) {
+    std::string entry = "\xff\xff";  // any address family
+    // Address, display number, the cookie's kind and the cookie, each after
+    // its length in two bytes, high byte first.
+    for (const std::string& field :
+         {std::string(), std::string(), std::string("MIT-MAGIC-COOKIE-1"), std::string(16, 'k')}) {
+        entry += char(field.size() >> 8);
+        entry += char(field.size() & 0xFF);
+        entry += field;
+    }
+    std::ofstream(path, std::ios::binary) << entry;
+}
+
+// What libX11 itself prints when a server refuses a client that has no
+// cookie: the server's reason, which ends in a line feed, and one more.
+constexpr const char* NoCookieRefusal =
+    "Authorization required, but no authorization protocol specified\n\n";
+
+// SDL's own try at the display is the only one: libX11 tells the server's
+// refusal once, and a second connection would tell it again (and, to an
+// address that drops packets, wait out a second time-out).
+TEST(StartKit, AServerThatRefusesUsIsTriedOnceAndTheLastLineNamesIt) {
+    TempDir dir;
+    WriteCookieFile(dir.File("cookie"));
+    ScopedEnv keptDisplay("DISPLAY", std::getenv("DISPLAY"));
+    XvfbServer refusing;
+    std::string why;
+    if (!refusing.Start(why, dir.File("cookie"))) SKIP_UNLESS_CI(why);
+    std::string display = std::getenv("DISPLAY");
+    ScopedEnv noCookie("XAUTHORITY", dir.File("no-such-file").c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", dir.File("").c_str());
+
+    std::string caption = OwnCaption("refused");
+    SetWindowCaption(caption.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartKit(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              NoCookieRefusal + caption +
+                  ": no display to show the window on: cannot connect to the X server at "
+                  "DISPLAY=" +
+                  display + "\n");
+    EXPECT_EQ(ProcessMessage(), -1) << "no window";
 }
 
 }  // namespace
