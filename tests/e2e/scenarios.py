@@ -306,6 +306,7 @@ def scenario_no_display(run):
     cases = [(None, None, no_display + "DISPLAY is not set"),
              ("", None, no_display + "DISPLAY is not set"),
              (dead, None, no_display + "cannot connect to the X server at DISPLAY=" + dead),
+             (None, "", no_display + "DISPLAY is not set"),  # SDL_VIDEODRIVER=$DRV, DRV unset
              (None, "x11", "cannot start video: x11 not available")]
     for display, driver, why in cases:
         game = run.start(name="no-display",
