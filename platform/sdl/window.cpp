@@ -132,8 +132,8 @@ static bool OpenWindow() {
     // own framebuffer by making a hidden GL window first: 300 ms of the
     // start-up under Mesa, for a 256 x 160 picture that needs no GL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Left to choose, SDL fails to start, or falls back to a driver that
-    // shows nothing, only when it could use no display.
+    // Unless a driver is named, SDL fails to start, or falls back to a
+    // driver that shows nothing, only when it could use no display.
     bool named = VideoDriverNamed();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         if (named)
