@@ -117,10 +117,8 @@ TEST(StartKit, AFailedVideoStartSaysWhyInOneLineOnStandardErrorAndLeavesNoLock) 
     // As in a player's session; without it Wayland's library adds a line of its own.
     TempDir runtime;
     ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.File("").c_str());
+    auto shown = [](const char* value) { return !value ? "(unset)" : *value ? value : "\"\""; };
     for (const Case& c : cases) {
-        auto shown = [](const char* value) {
-            return !value ? "(unset)" : *value ? value : "\"\"";
-        };
         SCOPED_TRACE(testing::Message()
                      << "SDL_VIDEODRIVER=" << shown(c.driver)
                      << (c.onlyDriver ? ", an SDL with only its x11 driver" : "")
@@ -169,14 +167,14 @@ constexpr const char* NoCookieRefusal =
 TEST(StartKit, AServerThatRefusesUsIsTriedOnceAndTheLastLineNamesIt) {
     TempDir dir;
     WriteCookieFile(dir.File("cookie"));
-    ScopedEnv keptDisplay("DISPLAY", std::getenv("DISPLAY"));
+    ScopedEnv keptDisplay("DISPLAY", std::getenv("DISPLAY"));  // Start points it elsewhere
     XvfbServer refusing;
     std::string why;
     if (!refusing.Start(why, dir.File("cookie"))) SKIP_UNLESS_CI(why);
     std::string display = std::getenv("DISPLAY");
     ScopedEnv noCookie("XAUTHORITY", dir.File("no-such-file").c_str());
     ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", dir.File("").c_str());
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", dir.File("").c_str());  // no Wayland line
 
     std::string caption = OwnCaption("refused");
     SetWindowCaption(caption.c_str());
